@@ -1,0 +1,83 @@
+#include "Runtime/Core/OrvexUtils.h"
+
+#include <bit>
+#include <cmath>
+
+#include "Engine/Scene/Transform.h"
+
+namespace Orvex {
+
+namespace {
+
+// Half to even on a double, independent of the floating-point environment's rounding mode.
+double RoundHalfToEven(double v) {
+    if (v >= 0.0) {
+        const double r = std::floor(v + 0.5);
+        return (v - std::floor(v) == 0.5 && std::fmod(r, 2.0) != 0.0) ? r - 1.0 : r;
+    }
+    const double r = std::ceil(v - 0.5);
+    return (v - std::ceil(v) == -0.5 && std::fmod(r, 2.0) != 0.0) ? r + 1.0 : r;
+}
+
+// Written out rather than std::clamp: a NaN must survive both comparisons.
+double Quantise(float x, double scale, double lo, double hi) {
+    double v = RoundHalfToEven(static_cast<double>(x) * scale);
+    v = hi < v ? hi : v;
+    v = lo > v ? lo : v;
+    return std::isnan(v) ? 0.0 : v;
+}
+
+} // namespace
+
+uint32_t OrvexUtils::FloatToSortableUint(float f) {
+    const uint32_t b = std::bit_cast<uint32_t>(f);
+    return (b & 0x80000000u) ? ~b : (b ^ 0x80000000u);
+}
+
+float OrvexUtils::SortableUintToFloat(uint32_t v) {
+    return std::bit_cast<float>((v & 0x80000000u) ? (v ^ 0x80000000u) : ~v);
+}
+
+float OrvexUtils::Sigmoid(float x) {
+    return 1.0f / (1.0f + std::exp(-x));
+}
+
+uint8_t OrvexUtils::CalcSHBandsFromSHPropertyCount(int32_t shPropertyCount) {
+    // Unsigned wrap-around keeps the addition defined for any input.
+    const int32_t q = static_cast<int32_t>(static_cast<uint32_t>(shPropertyCount) + 3u) / 3;
+    const double r = std::sqrt(static_cast<double>(q)) - 1.0;
+    // A negative q gives NaN; converting it the way x86 does (to INT32_MIN) keeps the low byte 0.
+    if (std::isnan(r))
+        return 0;
+    return static_cast<uint8_t>(static_cast<int32_t>(r));
+}
+
+uint8_t OrvexUtils::CalcSHBandsFromPropertyCount(int32_t propertyCount) {
+    return CalcSHBandsFromSHPropertyCount(propertyCount - k_PlyPropertyCountNoSH);
+}
+
+Engine::Bounds OrvexUtils::CalcWorldBounds(const Engine::Bounds& localBounds, const Engine::Transform& transform) {
+    const Engine::Vector3 c = localBounds.center;
+    const Engine::Vector3 e = localBounds.extents;
+    const Engine::Vector3 corners[8] = {
+        {c.x + e.x, c.y + e.y, c.z + e.z}, {c.x + e.x, c.y + e.y, c.z - e.z},
+        {c.x + e.x, c.y - e.y, c.z + e.z}, {c.x + e.x, c.y - e.y, c.z - e.z},
+        {c.x - e.x, c.y + e.y, c.z + e.z}, {c.x - e.x, c.y + e.y, c.z - e.z},
+        {c.x - e.x, c.y - e.y, c.z + e.z}, {c.x - e.x, c.y - e.y, c.z - e.z},
+    };
+    const Engine::Matrix4x4 localToWorld = transform.LocalToWorldMatrix();
+    Engine::Bounds result(localToWorld.MultiplyPoint3x4(corners[0]), Engine::Vector3::Zero());
+    for (int i = 1; i < 8; ++i)
+        result.Encapsulate(localToWorld.MultiplyPoint3x4(corners[i]));
+    return result;
+}
+
+uint8_t OrvexUtils::FloatToByte(float x) {
+    return static_cast<uint8_t>(Quantise(x, 255.0, 0.0, 255.0));
+}
+
+int8_t OrvexUtils::FloatToSByte(float x) {
+    return static_cast<int8_t>(Quantise(x, 127.0, -127.0, 127.0));
+}
+
+} // namespace Orvex
