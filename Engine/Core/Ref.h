@@ -3,9 +3,9 @@
 #include <memory>
 #include <type_traits>
 
-namespace Engine {
+#include "Engine/Core/Object.h"
 
-class Object;
+namespace Engine {
 
 // A handle to an engine object that tests liveness: a destroyed object counts as none,
 // and none equals destroyed.
