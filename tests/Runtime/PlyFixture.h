@@ -1,0 +1,58 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// A temporary folder per test, and PLY files built from a header text and float records.
+class PlyFixture : public ::testing::Test {
+protected:
+    PlyFixture() {
+        static std::atomic<int> counter{0};
+        m_folder = std::filesystem::temp_directory_path() /
+                   ("orvex-ply-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        std::filesystem::create_directories(m_folder);
+    }
+    ~PlyFixture() override { std::filesystem::remove_all(m_folder); }
+
+    // Header lines for the given vertex count and float properties, each line ending in "\n".
+    static std::string SplatHeader(const std::string& vertexCount, const std::vector<std::string>& properties) {
+        std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex " + vertexCount + "\n";
+        for (const std::string& p : properties)
+            header += "property float " + p + "\n";
+        return header + "end_header\n";
+    }
+
+    // As training tools write them: x y z nx ny nz f_dc_0..2 [f_rest_0..n-1] opacity
+    // scale_0..2 rot_0..3, 17 + n properties.
+    static std::vector<std::string> SplatProperties(int shCount = 0) {
+        std::vector<std::string> p = {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2"};
+        for (int i = 0; i < shCount; ++i)
+            p.push_back("f_rest_" + std::to_string(i));
+        for (const char* name : {"opacity", "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"})
+            p.push_back(name);
+        return p;
+    }
+
+    std::string WriteFile(const std::string& name, const std::string& header, const std::vector<float>& records = {},
+                          const std::string& tail = {}) {
+        const std::filesystem::path path = m_folder / name;
+        std::ofstream out(path, std::ios::binary);
+        out.write(header.data(), static_cast<std::streamsize>(header.size()));
+        out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(float)));
+        out.write(tail.data(), static_cast<std::streamsize>(tail.size()));
+        EXPECT_TRUE(out.good());
+        return path.string();
+    }
+
+    const std::filesystem::path& Folder() const { return m_folder; }
+
+private:
+    std::filesystem::path m_folder;
+};
