@@ -46,6 +46,9 @@ void World::UnregisterComponent(Component& component) {
 
 void World::Step(double realDelta) {
     Time::BeginFrame(realDelta);
+    const auto startHooks = m_frameStartHooks;
+    for (auto& [token, hook] : startHooks)
+        RunGuarded(hook);
     m_tasks.ResumeDue();
 
     // Components added during this pass are started in the next frame.
@@ -77,6 +80,14 @@ bool World::StepUntil(const std::function<bool()>& condition, double realDelta, 
     }
     return condition();
 }
+
+int World::AddFrameStartHook(std::function<void()> hook) {
+    const int token = m_nextHookToken++;
+    m_frameStartHooks.emplace(token, std::move(hook));
+    return token;
+}
+
+void World::RemoveFrameStartHook(int token) { m_frameStartHooks.erase(token); }
 
 int World::AddRenderHook(std::function<void()> hook) {
     const int token = m_nextHookToken++;

@@ -31,6 +31,11 @@ public:
 
     TaskScheduler& Tasks() { return m_tasks; }
 
+    // Called at the start of each frame, before tasks resume, in the order added (input
+    // is read here, so the frame's steps see what happened since the last frame).
+    int AddFrameStartHook(std::function<void()> hook);
+    void RemoveFrameStartHook(int token);
+
     // Called in each frame after the per-frame steps, in the order added.
     int AddRenderHook(std::function<void()> hook);
     void RemoveRenderHook(int token);
@@ -49,6 +54,7 @@ private:
     void UnregisterComponent(Component& component);
 
     std::vector<Component*> m_components; // creation order; destroyed ones are nulled
+    std::map<int, std::function<void()>> m_frameStartHooks;
     std::map<int, std::function<void()>> m_renderHooks;
     int m_nextHookToken = 1;
     TaskScheduler m_tasks;
