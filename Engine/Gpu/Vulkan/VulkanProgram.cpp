@@ -1,0 +1,132 @@
+#include "Engine/Gpu/Vulkan/VulkanProgram.h"
+
+#include "Engine/Gpu/ShaderParams.h"
+#include "Engine/Gpu/Vulkan/VulkanBuffer.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace Engine::Vulkan {
+
+ProgramResource::ProgramResource(const ComputeProgramSource& source)
+    : m_device(Device::Shared()), m_source(source) {
+    const char* where = "ComputeProgram::ComputeProgram()";
+    if (m_source.keywords.size() > 8)
+        throw std::invalid_argument(std::string(where) + ": program '" + m_source.name + "' has " +
+                                    std::to_string(m_source.keywords.size()) + " keywords; at most 8 are supported");
+    const size_t perKernel = size_t(1) << m_source.keywords.size();
+    m_variants.resize(m_source.kernels.size() * perKernel);
+    m_bindings.resize(m_source.kernels.size());
+    for (const ComputeKernelVariant& v : m_source.variants) {  // our copy: slots point into it
+        if (v.kernel >= m_source.kernels.size() || v.keywordMask >= perKernel || !v.code || v.wordCount == 0)
+            throw std::invalid_argument(std::string(where) + ": program '" + m_source.name +
+                                        "' holds a module for kernel " + std::to_string(v.kernel) +
+                                        ", keyword mask " + std::to_string(v.keywordMask) + " that it does not declare");
+        Variant& slot = m_variants[v.kernel * perKernel + v.keywordMask];
+        slot.code = &v;
+        slot.layout = ReflectParameterLayout(v.code, v.wordCount,
+                                             std::string(where) + ": kernel '" + m_source.name + "." +
+                                                 m_source.kernels[v.kernel] + "' (keyword mask " +
+                                                 std::to_string(v.keywordMask) + ")");
+    }
+}
+
+void ProgramResource::CheckKernel(int kernel, const char* caller) const {
+    if (kernel < 0 || kernel >= KernelCount())
+        throw std::out_of_range(std::string(caller) + ": program '" + m_source.name + "' has no kernel " +
+                                std::to_string(kernel));
+}
+
+bool ProgramResource::KernelComplete(int kernel) const {
+    if (kernel < 0 || kernel >= KernelCount())
+        return false;
+    const size_t perKernel = size_t(1) << m_source.keywords.size();
+    for (size_t mask = 0; mask < perKernel; ++mask)
+        if (!m_variants[kernel * perKernel + mask].code)
+            return false;
+    return true;
+}
+
+int ProgramResource::KeywordIndex(std::string_view keyword, const char* caller) const {
+    for (size_t i = 0; i < m_source.keywords.size(); ++i)
+        if (m_source.keywords[i] == keyword)
+            return static_cast<int>(i);
+    if (caller)
+        throw std::invalid_argument(std::string(caller) + ": program '" + m_source.name + "' has no keyword '" +
+                                    std::string(keyword) + "'");
+    return -1;
+}
+
+const ProgramResource::Variant& ProgramResource::CurrentVariant(int kernel, const char* caller) const {
+    CheckKernel(kernel, caller);
+    const size_t perKernel = size_t(1) << m_source.keywords.size();
+    const Variant& v = m_variants[kernel * perKernel + m_keywordMask];
+    if (!v.code)
+        throw std::runtime_error(std::string(caller) + ": program '" + m_source.name + "' has no module for kernel '" +
+                                 m_source.kernels[kernel] + "' with keyword mask " + std::to_string(m_keywordMask));
+    return v;
+}
+
+VkPipeline ProgramResource::Pipeline(const Variant& variant, int kernel) {
+    return m_device->ComputePipeline(variant.code->code, variant.code->wordCount,
+                                     "ComputeProgram: kernel '" + m_source.name + "." + m_source.kernels[kernel] + "'");
+}
+
+void ProgramResource::WriteParameters(const Variant& variant, int kernel, uint8_t* block, const char* caller) const {
+    auto fail = [&](const ParameterMember& m, const std::string& why) {
+        throw std::runtime_error(std::string(caller) + ": kernel '" + m_source.name + "." + m_source.kernels[kernel] +
+                                 "' parameter '" + m.name + "' " + why);
+    };
+    for (const ParameterMember& m : variant.layout.members) {
+        uint8_t* dst = block + m.offset;
+        if (m.kind == ParameterKind::Buffer || m.kind == ParameterKind::Counter) {
+            const auto& bound = m_bindings[kernel];
+            auto it = bound.find(m.nameId);
+            if (it == bound.end())
+                fail(m, "has no buffer bound");
+            const GraphicsBuffer& b = it->second;  // never empty: binding refuses that
+            if (!b.IsValid())
+                fail(m, "is bound to buffer '" + b.Name() + "', which was disposed");
+            const BufferResource& r = b.Resource(caller);
+            VkDeviceAddress address = r.Address();
+            if (m.kind == ParameterKind::Counter) {
+                if (!r.HasCounter())
+                    fail(m, "wants the counter of buffer '" + r.Name() + "', which has none");
+                address += r.CounterOffset();
+            }
+            std::memcpy(dst, &address, sizeof address);
+            continue;
+        }
+        auto it = m_values.find(m.nameId);
+        if (it == m_values.end())
+            continue;  // never set: zero, as the block starts cleared
+        const ParameterValue& value = it->second;
+        switch (m.kind) {
+        case ParameterKind::Int:
+        case ParameterKind::UInt:
+            if (!std::holds_alternative<int32_t>(value))
+                fail(m, std::string("is an ") + ToString(m.kind) + " but was not set as an integer");
+            std::memcpy(dst, &std::get<int32_t>(value), 4);
+            break;
+        case ParameterKind::Float:
+            if (!std::holds_alternative<float>(value))
+                fail(m, "is a float but was not set as one");
+            std::memcpy(dst, &std::get<float>(value), 4);
+            break;
+        case ParameterKind::Vector4:
+            if (!std::holds_alternative<Vector4>(value))
+                fail(m, "is a vec4 but was not set as a vector");
+            std::memcpy(dst, &std::get<Vector4>(value), 16);
+            break;
+        case ParameterKind::Matrix4x4:
+            if (!std::holds_alternative<Matrix4x4>(value))
+                fail(m, "is a mat4 but was not set as a matrix");
+            std::memcpy(dst, std::get<Matrix4x4>(value).m, 64);
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+} // namespace Engine::Vulkan
