@@ -26,8 +26,11 @@ Ref<DataObject> Resources::LoadObject(const std::string& name) {
     auto it = Entries().find(name);
     if (it == Entries().end() || !it->second.factory)
         return {};
-    if (!it->second.cached)
+    if (!it->second.cached) {
         it->second.cached = it->second.factory();
+        if (Ref<DataObject> loaded = it->second.cached)
+            loaded->OnEnable();
+    }
     return it->second.cached;
 }
 

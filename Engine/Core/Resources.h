@@ -8,7 +8,8 @@
 namespace Engine {
 
 // Stored data objects found by resource name. The app registers what it ships; an object
-// is made at its first lookup and cached until destroyed or the cache is reset.
+// is made at its first lookup (and then enabled) and cached until destroyed or the cache is
+// reset.
 class Resources {
 public:
     using Factory = std::function<Ref<DataObject>()>;

@@ -33,7 +33,7 @@ public:
     void AddCommandBuffer(CameraEvent event, CommandBuffer* buffer);
     // Detaching one that is not attached does nothing.
     void RemoveCommandBuffer(CameraEvent event, CommandBuffer* buffer);
-    const std::vector<CommandBuffer*>& CommandBuffers(CameraEvent event) const { return m_beforeTransparent; }
+    const std::vector<CommandBuffer*>& CommandBuffers(CameraEvent) const { return m_beforeTransparent; }
 
     // Enabled cameras on active objects, in the order they were enabled.
     static const std::vector<Camera*>& AllCameras() { return s_cameras; }
