@@ -1,35 +1,11 @@
 #include "Runtime/Assets/OrvexAsset.h"
 
-#include <stdexcept>
 
 #include "Engine/Core/Errors.h"
 #include "Runtime/Assets/PlyVertexReader.h"
 #include "Runtime/Core/OrvexUtils.h"
 
 namespace Orvex {
-
-namespace {
-[[noreturn]] void ThrowNoGpuLayer(const char* name) {
-    throw std::logic_error(std::string("OrvexAsset::") + name +
-                           "(): not available until the GPU resource layer is built");
-}
-} // namespace
-
-std::shared_ptr<OrvexResource> OrvexAsset::CreateResource() { ThrowNoGpuLayer("CreateResource"); }
-
-Engine::Task OrvexAsset::_UploadDataAsync(OrvexResource&) { ThrowNoGpuLayer("_UploadDataAsync"); }
-
-void OrvexAsset::_UploadData(OrvexResource&) { ThrowNoGpuLayer("_UploadData"); }
-
-void OrvexAsset::SetupMaterialPropertyBlock(Engine::MaterialPropertyBlock&, OrvexResource&) {
-    ThrowNoGpuLayer("SetupMaterialPropertyBlock");
-}
-
-void OrvexAsset::ComputeDepth(Engine::CommandBuffer&, const Engine::Matrix4x4&, ISorterResource&, OrvexResource&) {
-    ThrowNoGpuLayer("ComputeDepth");
-}
-
-void OrvexAsset::InitOrder(ISorterResource&, OrvexResource&, bool) { ThrowNoGpuLayer("InitOrder"); }
 
 PlyVertexReader OrvexAsset::BeginLoadFromPly(const std::string& plyPath) {
     PlyVertexReader reader(plyPath);

@@ -3,21 +3,27 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Engine/Core/DataObject.h"
+#include "Engine/Core/Ref.h"
 #include "Engine/Math/Bounds.h"
 #include "Engine/Math/Matrix4x4.h"
 #include "Engine/Tasks/Task.h"
 #include "Runtime/Assets/CompressionMode.h"
 #include "Runtime/Assets/ProgressCallback.h"
+#include "Runtime/Cutouts/OrvexCutout.h"
 
 namespace Engine {
 class CommandBuffer;
+class GraphicsBuffer;
+class Material;
 class MaterialPropertyBlock;
 } // namespace Engine
 
 namespace Orvex {
 
+class OrvexMaterial;
 class OrvexResource;
 class ISorterResource;
 class PlyVertexReader;
@@ -26,10 +32,10 @@ class PlyVertexReader;
 // layout. Filled by one LoadFromPly, read only afterwards.
 class OrvexAsset : public Engine::DataObject {
 public:
-    // GPU parameter names; the GPU layer turns them into integer handles.
-    static constexpr const char* k_boundsBuffer = "_BoundsBuffer";
-    static constexpr const char* k_cutoutsBuffer = "_CutoutsBuffer";
-    static constexpr const char* k_cutoutsCount = "_CutoutsCount";
+    // Handles of "_BoundsBuffer", "_CutoutsBuffer" and "_CutoutsCount".
+    static const int k_boundsBuffer;
+    static const int k_cutoutsBuffer;
+    static const int k_cutoutsCount;
 
     uint32_t SplatCount = 0;
     uint8_t SHBands = 0;
@@ -41,19 +47,42 @@ public:
     // Reads the file synchronously; on failure throws the reader's error, the file closed.
     virtual void LoadFromPly(const std::string& plyPath, const ProgressCallback& progressCallback = {}) = 0;
 
-    // The GPU side, in the order of the overridable operations; each throws
-    // std::logic_error until the GPU resource layer provides it.
-    virtual std::shared_ptr<OrvexResource> CreateResource();
+    // A new GPU resource of this layout, sized from SplatCount and SHBands.
+    virtual std::shared_ptr<OrvexResource> CreateResource() = 0;
 
 protected:
-    virtual Engine::Task _UploadDataAsync(OrvexResource& resource);
-    virtual void _UploadData(OrvexResource& resource);
+    // The batched upload: one batch of UploadBatchSize splats per step, a step per frame.
+    // `keepAlive` holds the asset while the task runs. Errors end it silently.
+    virtual Engine::Task _UploadDataAsync(std::shared_ptr<OrvexResource> resource,
+                                          std::shared_ptr<const Engine::Object> keepAlive) = 0;
+    // Copies every array into its buffer.
+    virtual void _UploadData(OrvexResource& resource) = 0;
 
 public:
-    virtual void SetupMaterialPropertyBlock(Engine::MaterialPropertyBlock& propertyBlock, OrvexResource& resource);
+    // Binds the resource's buffers for the draw and finds the "InitOrder" kernel.
+    virtual void SetupMaterialPropertyBlock(Engine::MaterialPropertyBlock& propertyBlock, OrvexResource& resource) = 0;
+    // Records the depth keys of the uploaded splats into cmd.
     virtual void ComputeDepth(Engine::CommandBuffer& cmd, const Engine::Matrix4x4& matrixMv,
-                              ISorterResource& sorterResource, OrvexResource& resource);
-    virtual void InitOrder(ISorterResource& sorterResource, OrvexResource& resource, bool updateBounds);
+                              ISorterResource& sorterResource, OrvexResource& resource) = 0;
+    // Runs the surviving-order pass at once over the uploaded splats.
+    virtual void InitOrder(ISorterResource& sorterResource, OrvexResource& resource, bool updateBounds) = 0;
+
+    // The settings' material set for this layout; throws when there is none.
+    Orvex::OrvexMaterial& OrvexMaterial() const;
+    // That set's draw materials for this asset's SH bands, one per render order.
+    const std::vector<Engine::Ref<Engine::Material>>& Materials() const;
+
+    // Uploads everything now, unless an upload of the resource was started before.
+    void UploadData(OrvexResource& resource);
+    // Starts the batched upload (its first batch inside this call) unless one was started;
+    // nobody waits for it.
+    void UploadDataAsync(const std::shared_ptr<OrvexResource>& resource);
+    // Uploads the cutout records into a buffer of max(records, 1) elements, reusing the given
+    // one when its size fits, and binds it with the count for the surviving-order program.
+    Engine::GraphicsBuffer UpdateCutoutsBuffer(const Engine::GraphicsBuffer& cutoutsBuffer,
+                                               const std::vector<OrvexCutout::ShaderData>& cutoutsData);
+    // Resets the six bounds words (minimum +32767, maximum -32768) and binds the buffer.
+    void UpdateBoundsBuffer(const Engine::GraphicsBuffer& boundsBuffer);
 
 protected:
     OrvexAsset() = default;

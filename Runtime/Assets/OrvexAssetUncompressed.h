@@ -10,16 +10,16 @@ namespace Orvex {
 // Splats as float vectors, one array per attribute.
 class OrvexAssetUncompressed : public OrvexAsset {
 public:
-    // GPU parameter names; the GPU layer turns them into integer handles.
-    static constexpr const char* k_positionBuffer = "_PositionBuffer";
-    static constexpr const char* k_scaleBuffer = "_ScaleBuffer";
-    static constexpr const char* k_rotationBuffer = "_RotationBuffer";
-    static constexpr const char* k_colorBuffer = "_ColorBuffer";
-    static constexpr const char* k_shBuffer = "_SHBuffer";
-    static constexpr const char* k_splatCount = "_SplatCount";
-    static constexpr const char* k_matrixMv = "_MatrixMV";
-    static constexpr const char* k_depthBuffer = "_DepthBuffer";
-    static constexpr const char* k_orderBuffer = "_OrderBuffer";
+    // Handles of the GPU parameters these buffers and values are bound to.
+    static const int k_positionBuffer; // "_PositionBuffer"
+    static const int k_scaleBuffer;    // "_ScaleBuffer"
+    static const int k_rotationBuffer; // "_RotationBuffer"
+    static const int k_colorBuffer;    // "_ColorBuffer"
+    static const int k_shBuffer;       // "_SHBuffer"
+    static const int k_splatCount;     // "_SplatCount"
+    static const int k_matrixMv;       // "_MatrixMV"
+    static const int k_depthBuffer;    // "_DepthBuffer"
+    static const int k_orderBuffer;    // "_OrderBuffer"
 
     OrvexAssetUncompressed() = default;
 
@@ -38,6 +38,21 @@ public:
     CompressionMode Compression() const override { return CompressionMode::Uncompressed; }
     void Allocate() override;
     void LoadFromPly(const std::string& plyPath, const ProgressCallback& progressCallback = {}) override;
+
+    std::shared_ptr<OrvexResource> CreateResource() override;
+    void SetupMaterialPropertyBlock(Engine::MaterialPropertyBlock& propertyBlock, OrvexResource& resource) override;
+    void ComputeDepth(Engine::CommandBuffer& cmd, const Engine::Matrix4x4& matrixMv, ISorterResource& sorterResource,
+                      OrvexResource& resource) override;
+    void InitOrder(ISorterResource& sorterResource, OrvexResource& resource, bool updateBounds) override;
+
+protected:
+    Engine::Task _UploadDataAsync(std::shared_ptr<OrvexResource> resource,
+                                  std::shared_ptr<const Engine::Object> keepAlive) override;
+    void _UploadData(OrvexResource& resource) override;
+
+private:
+    // Copies splats [first, first + count) of every array into the same elements of its buffer.
+    void UploadRange(OrvexResource& resource, uint32_t first, uint32_t count, const char* caller);
 };
 
 } // namespace Orvex

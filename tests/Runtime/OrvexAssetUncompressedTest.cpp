@@ -266,10 +266,6 @@ TEST_F(OrvexAssetUncompressedTest, MissingFileIsAFileError) {
     EXPECT_THROW(asset.LoadFromPly(Folder().string()), Engine::FileError);
 }
 
-TEST_F(OrvexAssetUncompressedTest, GpuOperationsAreNotAvailableYet) {
-    EXPECT_THROW(asset.CreateResource(), std::logic_error);
-}
-
 TEST(OrvexAssetUncompressedRealData, LoadsTrain1000) {
     OrvexAssetUncompressed asset;
     asset.LoadFromPly(std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply");
