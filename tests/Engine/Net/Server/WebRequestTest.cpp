@@ -230,23 +230,30 @@ TEST_F(WebRequestTest, AbortEndsTheRequestAndNoByteFollowsIt) {
 }
 
 TEST_F(WebRequestTest, HttpsVerifiesAgainstTheConfiguredBundleAndOnlyThen) {
-    NginxServer::Options options;
+    NginxServer::Options options = WithCredentials();
     options.tls = true;
     NginxServer server(options);
-    server.WriteFile("public/hello.txt", "over tls");
+    server.WriteFile("scene.ply", "over tls");
 
-    // The system's store does not know the test certificate.
-    WebRequest untrusted = WebRequest::Get(server.Url("/public/hello.txt"));
-    untrusted.Send();
-    WaitDone(untrusted);
+    auto get = [&](const std::string& url) {
+        WebRequest request = WebRequest::Get(url);
+        request.SetRequestHeader("Authorization", Basic(kUser, kPassword));
+        request.Send();
+        WaitDone(request);
+        return request;
+    };
+
+    // The system's store does not know the test certificate: no HTTP exchange at all.
+    WebRequest untrusted = get(server.Url("/scene.ply"));
     EXPECT_EQ(untrusted.Result(), WebRequestResult::ConnectionError);
     EXPECT_EQ(untrusted.ResponseCode(), 0);
+    EXPECT_TRUE(server.AccessLogLines().empty());
 
+    // Trusted, by host name and by address (both are in the certificate), with Basic
+    // authentication over TLS.
     HttpSettings::SetCaBundlePath(server.CertificatePath());
     for (const std::string& base : {server.BaseUrl(), "https://127.0.0.1:" + std::to_string(server.Port())}) {
-        WebRequest trusted = WebRequest::Get(base + "/public/hello.txt");
-        trusted.Send();
-        WaitDone(trusted);
+        WebRequest trusted = get(base + "/scene.ply");
         EXPECT_EQ(trusted.Result(), WebRequestResult::Success) << base << ": " << trusted.Error();
         EXPECT_EQ(trusted.Text(), "over tls");
     }
