@@ -239,6 +239,9 @@ void NginxServer::WriteConfiguration() const {
       << "      limit_rate " << m_options.rateLimit << ";\n"
       << "      output_buffers 2 4k;\n" // small sends, so progress moves in small steps
       << "    }\n"
+      << "    location /with-cookie/ {\n" << authLines
+      << "      add_header Set-Cookie \"" << k_Cookie << "\" always;\n"
+      << "    }\n"
       << "    location ~ ^/redirect-here/(.*)$ { return 302 /$1$is_args$args; }\n";
     if (!m_options.redirectTarget.empty())
         c << "    location ~ ^/redirect-away/(.*)$ { return 302 " << m_options.redirectTarget

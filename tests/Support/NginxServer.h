@@ -16,6 +16,8 @@ namespace Orvex::Test {
 //   /public/     files under Root()/public, never authenticated
 //   /slow/       files under Root()/slow, sent at Options::rateLimit bytes per second,
 //                authenticated as "/"
+//   /with-cookie/ files under Root()/with-cookie, authenticated as "/"; every response,
+//                errors included, sets the cookie k_Cookie
 //   /redirect-here/<rest>  302 to "/<rest>" on this server (a relative Location)
 //   /redirect-away/<rest>  302 to Options::redirectTarget + "/<rest>", when set
 // The redirect locations and /public/ never ask for credentials.
@@ -32,6 +34,8 @@ public:
         std::string redirectTarget;    // scheme://authority of /redirect-away/
         int rateLimit = 64 * 1024;     // bytes per second under /slow/
     };
+
+    static constexpr const char* k_Cookie = "orvex-session=cookie-secret-4711; Path=/";
 
     NginxServer();
     explicit NginxServer(Options options);

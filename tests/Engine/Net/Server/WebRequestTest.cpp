@@ -153,6 +153,20 @@ TEST_F(WebRequestTest, HttpErrorStatusesAreProtocolErrorsWithTheirCodes) {
     }
 }
 
+TEST_F(WebRequestTest, ErrorResponsesKeepTheirHeaders) {
+    NginxServer server(WithCredentials());
+    WebRequest request = WebRequest::Get(server.Url("/with-cookie/scene.ply"));
+    request.Send();
+    WaitDone(request);
+    EXPECT_EQ(request.ResponseCode(), 401);
+    EXPECT_EQ(request.ResponseHeader("WWW-Authenticate"), "Basic realm=\"orvex\"");
+    std::vector<std::string> cookies;
+    for (const HttpHeader& header : request.ResponseHeaders())
+        if (header.name == "Set-Cookie")
+            cookies.push_back(header.value);
+    EXPECT_EQ(cookies, std::vector<std::string>{NginxServer::k_Cookie});
+}
+
 TEST_F(WebRequestTest, NothingListeningIsAConnectionError) {
     WebRequest request = WebRequest::Get("http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/x");
     request.Send();
