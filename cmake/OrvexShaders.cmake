@@ -5,8 +5,7 @@
 # combination (-DKERNEL_<k>, -DKEYWORD_<kw>; glslc itself defines VULKAN), embeds them in <target>, and generates a header declaring
 # `const Engine::ComputeProgramSource& <ns>::<name>()`. HEADER is the include path of that
 # header (default: the source's folder relative to the top source folder, then <name>Program.h).
-# Modules keep their debug names (no -O): the engine matches parameters by name. Drivers
-# optimise the SPIR-V themselves.
+# Modules are optimised (-O) but keep their names (-g): the engine matches parameters by name.
 # Every keyword is independent (on or off), so a program with K keywords has 2^K variants.
 
 find_program(ORVEX_GLSLC glslc REQUIRED)
@@ -51,7 +50,7 @@ function(orvex_add_compute_program target)
       set(out "${spv_dir}/${kernel}_${mask}.spv.inc")
       add_custom_command(
         OUTPUT "${out}"
-        COMMAND ${ORVEX_GLSLC} -fshader-stage=compute --target-env=vulkan1.1 -Werror
+        COMMAND ${ORVEX_GLSLC} -fshader-stage=compute --target-env=vulkan1.1 -O -g -Werror
                 ${defines} -MD -MF "${out}.d" -mfmt=c -o "${out}" "${source}"
         DEPENDS "${source}"
         DEPFILE "${out}.d"

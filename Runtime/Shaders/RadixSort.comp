@@ -30,9 +30,12 @@ layout(buffer_reference, std430, buffer_reference_align = 4) buffer Uints { uint
 
 // Threads of an upsweep or downsweep group. It must divide both 3840 and 256; each thread walks
 // PARTITION_SIZE / SORT_THREADS consecutive keys. The per-thread digit counters take
-// (RADIX / 2) * SORT_THREADS words of shared memory (16 KiB at 32 threads).
+// (RADIX / 2) * SORT_THREADS words of shared memory (8 KiB at 16 threads). Few threads with long
+// walks suit the CPU device: there each memory access costs about the same whatever the group
+// size, while clearing and scanning the counters grows with the thread count (measured in
+// bench/radix_sort: 16 threads sort 1M keys about 10% faster than 32).
 #ifndef SORT_THREADS
-#define SORT_THREADS 32u
+#define SORT_THREADS 16u
 #endif
 #define KEYS_PER_THREAD (PARTITION_SIZE / SORT_THREADS)
 #define DIGITS_PER_THREAD (RADIX / SORT_THREADS)
@@ -128,7 +131,7 @@ layout(set = 0, binding = 0) uniform Parameters {
     Uints b_passHist;
 };
 
-#define SCAN_THREADS 64u
+#define SCAN_THREADS 16u  // the scan is short; fewer threads cost less on the CPU device
 layout(local_size_x = SCAN_THREADS) in;
 
 shared uint s_partial[SCAN_THREADS];
