@@ -21,7 +21,7 @@ layout(set = 0, binding = 0, std140) uniform Params {
     UintWords _OrderBuffer;
     Counter _OrderBuffer_counter;
     CutoutWords _CutoutsBuffer;
-#ifdef UPDATE_BOUNDS
+#ifdef KEYWORD_UPDATE_BOUNDS
     UintWords _BoundsBuffer;
 #endif
 };
@@ -37,7 +37,7 @@ void main() {
             continue;
         uint slot = atomicAdd(_OrderBuffer_counter.value, 1u);
         _OrderBuffer.u[slot] = i;
-#ifdef UPDATE_BOUNDS
+#ifdef KEYWORD_UPDATE_BOUNDS
         for (uint a = 0u; a < 3u; ++a) {
             uint key = FloatToSortableUint(p[a]);
             atomicMin(_BoundsBuffer.u[a], key);
