@@ -171,8 +171,10 @@ void Device::CreateInstance() {
 #else
     const bool wantValidation = EnvFlag("ORVEX_GPU_VALIDATION");
 #endif
-    if (wantValidation && HasLayer("VK_LAYER_KHRONOS_validation"))
+    if (wantValidation && HasLayer("VK_LAYER_KHRONOS_validation")) {
         layers.push_back("VK_LAYER_KHRONOS_validation");
+        Log::Info("[Gpu] Vulkan validation layer on");
+    }
     const bool debugUtils = !layers.empty() && HasInstanceExtension(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
     if (debugUtils)
         extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
