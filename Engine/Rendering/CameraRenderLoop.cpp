@@ -4,12 +4,16 @@
 
 #include "Engine/Gpu/Graphics.h"
 #include "Engine/Rendering/Camera.h"
+#include "Engine/Rendering/DrawQueue.h"
 #include "Engine/Scene/World.h"
 
 namespace Engine {
 
 int CameraRenderLoop::Install(World& world) {
-    return world.AddRenderHook([] { RenderAll(); });
+    return world.AddRenderHook([] {
+        RenderAll();
+        DrawQueue::Clear();
+    });
 }
 
 void CameraRenderLoop::RenderAll() {
@@ -26,6 +30,7 @@ void CameraRenderLoop::Render(Camera& camera) {
     for (CommandBuffer* commands : beforeTransparent)
         if (!commands->Empty())
             Graphics::ExecuteCommandBuffer(*commands);
+    // Transparent draws of DrawQueue::Pending() come here, in render-queue order.
 }
 
 } // namespace Engine
