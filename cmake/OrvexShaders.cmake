@@ -1,5 +1,6 @@
 # orvex_add_compute_program(<target> NAME <name> SOURCE <file.comp> NAMESPACE <ns>
-#                           KERNELS <k...> [KEYWORDS <kw...>] [HEADER <include path>])
+#                           KERNELS <k...> [KEYWORDS <kw...>] [DEFINES <NAME=value...>]
+#                           [HEADER <include path>])
 #
 # Compiles one GLSL compute program with glslc into one SPIR-V module per kernel and keyword
 # combination (-DKERNEL_<k>, -DKEYWORD_<kw>; glslc itself defines VULKAN), embeds them in <target>, and generates a header declaring
@@ -7,11 +8,12 @@
 # header (default: the source's folder relative to the top source folder, then <name>Program.h).
 # Modules are optimised (-O) but keep their names (-g): the engine matches parameters by name.
 # Every keyword is independent (on or off), so a program with K keywords has 2^K variants.
+# DEFINES are passed to every module (a test builds a program again with other constants).
 
 find_program(ORVEX_GLSLC glslc REQUIRED)
 
 function(orvex_add_compute_program target)
-  cmake_parse_arguments(ARG "" "NAME;SOURCE;NAMESPACE;HEADER" "KERNELS;KEYWORDS" ${ARGN})
+  cmake_parse_arguments(ARG "" "NAME;SOURCE;NAMESPACE;HEADER" "KERNELS;KEYWORDS;DEFINES" ${ARGN})
   if(NOT ARG_NAME OR NOT ARG_SOURCE OR NOT ARG_NAMESPACE OR NOT ARG_KERNELS)
     message(FATAL_ERROR "orvex_add_compute_program: NAME, SOURCE, NAMESPACE and KERNELS are required")
   endif()
@@ -39,6 +41,9 @@ function(orvex_add_compute_program target)
   foreach(kernel ${ARG_KERNELS})
     foreach(mask RANGE 0 ${last_mask})
       set(defines "-DKERNEL_${kernel}=1")
+      foreach(define ${ARG_DEFINES})
+        list(APPEND defines "-D${define}")
+      endforeach()
       set(bit 0)
       foreach(keyword ${ARG_KEYWORDS})
         math(EXPR keyword_on "(${mask} >> ${bit}) & 1")

@@ -11,6 +11,7 @@ namespace Engine {
 struct ComputeKernelVariant {
     uint32_t kernel = 0;       // index into ComputeProgramSource::kernels
     uint32_t keywordMask = 0;  // bit i set: keywords[i] was defined
+    // Must stay valid for the whole process: pipelines are cached by this address.
     const uint32_t* code = nullptr;
     size_t wordCount = 0;
 };

@@ -2,6 +2,8 @@
 
 #include "Engine/Gpu/Graphics.h"
 #include "Runtime/Shaders/RadixSortProgram.h"
+#include "tests/Runtime/Gpu/RadixSortThreads32Program.h"
+#include "tests/Runtime/Gpu/RadixSortThreads8Program.h"
 
 #include <gtest/gtest.h>
 
@@ -70,7 +72,8 @@ protected:
 
     // Sorts `keys` on the GPU after an identity payload, with k_tail sentinels after them, and
     // checks keys, payload and sentinels against std::stable_sort of (key, index).
-    static void SortAndCompare(const std::vector<uint32_t>& keys, OrvexSortPass::SupportResources resources) {
+    static void SortAndCompare(const std::vector<uint32_t>& keys, OrvexSortPass::SupportResources resources,
+                               OrvexSortPass* pass = s_pass) {
         const uint32_t n = static_cast<uint32_t>(keys.size());
         GraphicsBuffer keyBuffer = UintBuffer(n + k_tail, "keys");
         GraphicsBuffer payloadBuffer = UintBuffer(n + k_tail, "payload");
@@ -80,13 +83,13 @@ protected:
         payloadBuffer.SetData(std::vector<uint32_t>(n + k_tail, k_sentinelPayload));
 
         CommandBuffer cmd("sort");
-        s_pass->InitPayload(cmd, payloadBuffer, n);
+        pass->InitPayload(cmd, payloadBuffer, n);
         OrvexSortPass::Args args;
         args.Count = n;
         args.InputKeys = keyBuffer;
         args.InputValues = payloadBuffer;
         args.Resources = resources;
-        s_pass->Dispatch(cmd, args);
+        pass->Dispatch(cmd, args);
         Engine::Graphics::ExecuteCommandBuffer(cmd);
 
         std::vector<uint32_t> order(n);
@@ -149,6 +152,21 @@ TEST_F(SortPassTest, ScratchMadeForMoreKeysIsReusedForFewer) {
     SortAndCompare(MakeKeys(Keys::LowestByteOnly, 3841, 2), resources);  // stale counts must not leak in
     SortAndCompare(MakeKeys(Keys::Random, 5, 3), resources);
     resources.Dispose();
+}
+
+TEST_F(SortPassTest, SortDoesNotDependOnTheGroupSize) {
+    for (const Engine::ComputeProgramSource* source : {&TestShaders::RadixSortThreads8(), &TestShaders::RadixSortThreads32()}) {
+        SCOPED_TRACE(source->name);
+        OrvexSortPass pass{ComputeProgram(*source)};
+        ASSERT_TRUE(pass.Valid());
+        for (Keys keys : {Keys::Random, Keys::LowestByteOnly}) {
+            for (uint32_t count : {3841u, 100000u}) {
+                OrvexSortPass::SupportResources resources = OrvexSortPass::SupportResources::Load(count);
+                SortAndCompare(MakeKeys(keys, count, count + 17), resources, &pass);
+                resources.Dispose();
+            }
+        }
+    }
 }
 
 // ---- Validity and the keyword
