@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The scene shown when no file is given: a sphere of splats in a rainbow of hues, wrapped in
+// a double helix, with one band of SH. Generated in code so the viewer needs no data files.
+class DefaultScene {
+public:
+    static constexpr uint32_t k_SphereSplats = 3000;
+    static constexpr uint32_t k_HelixSplats = 1200;
+
+    // Writes the scene as a binary little-endian PLY file; throws std::runtime_error when
+    // the file cannot be written.
+    static void WritePly(const std::string& path);
+};
