@@ -1,6 +1,8 @@
 #include "Engine/IO/FileStream.h"
 
 #include <cerrno>
+#include <cstdlib>
+#include <new>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,9 +33,17 @@ FileStream::FileStream(const std::string& path) : m_path(path) {
     }
     m_length = static_cast<uint64_t>(info.st_size);
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    m_buffer.reset(new unsigned char[k_BufferSize]);
+    // Page-aligned: the kernel's copy into a buffer that is not aligned to a cache line
+    // runs several times slower on some processors.
+    m_buffer.reset(static_cast<unsigned char*>(std::aligned_alloc(k_BufferAlignment, k_BufferSize)));
+    if (!m_buffer) {
+        Close();
+        throw std::bad_alloc();
+    }
     m_next = m_end = m_buffer.get();
 }
+
+void FileStream::AlignedFree::operator()(unsigned char* p) const noexcept { std::free(p); }
 
 FileStream::~FileStream() { Close(); }
 

@@ -13,6 +13,7 @@ namespace Engine {
 class FileStream {
 public:
     static constexpr size_t k_BufferSize = size_t(1) << 20;
+    static constexpr size_t k_BufferAlignment = 4096;
 
     // Throws FileError naming the path and the system's reason.
     explicit FileStream(const std::string& path);
@@ -52,7 +53,10 @@ private:
     int m_fd = -1;
     uint64_t m_length = 0;
     uint64_t m_filePosition = 0; // of the byte after the buffered ones
-    std::unique_ptr<unsigned char[]> m_buffer;
+    struct AlignedFree {
+        void operator()(unsigned char* p) const noexcept;
+    };
+    std::unique_ptr<unsigned char[], AlignedFree> m_buffer;
     const unsigned char* m_next = nullptr;
     const unsigned char* m_end = nullptr;
 };

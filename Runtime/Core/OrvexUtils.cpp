@@ -38,10 +38,6 @@ float OrvexUtils::SortableUintToFloat(uint32_t v) {
     return std::bit_cast<float>((v & 0x80000000u) ? (v ^ 0x80000000u) : ~v);
 }
 
-float OrvexUtils::Sigmoid(float x) {
-    return 1.0f / (1.0f + std::exp(-x));
-}
-
 uint8_t OrvexUtils::CalcSHBandsFromSHPropertyCount(int32_t shPropertyCount) {
     // Unsigned wrap-around keeps the addition defined for any input.
     const int32_t q = static_cast<int32_t>(static_cast<uint32_t>(shPropertyCount) + 3u) / 3;

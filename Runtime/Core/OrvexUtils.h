@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 #include "Engine/Math/Bounds.h"
@@ -34,7 +35,7 @@ public:
     static constexpr uint32_t DivRoundUp(uint32_t x, uint32_t y) { return (x + y - 1) / y; }
 
     // 1 / (1 + e^-x) in single precision.
-    static float Sigmoid(float x);
+    static float Sigmoid(float x) { return 1.0f / (1.0f + std::exp(-x)); }
 
     // Coefficients per colour channel besides the base colour: 0, 3, 8, 15 for 0..3 bands.
     static constexpr int32_t SHBandsToCoefficientCount(uint8_t shBands) {

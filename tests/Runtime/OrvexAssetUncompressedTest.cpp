@@ -93,19 +93,24 @@ TEST_F(OrvexAssetUncompressedTest, StoresEveryAttributeWithItsTransform) {
     EXPECT_EQ(asset.Bounds, Engine::Bounds({0, 1, 4}, {1, 1, 1}));
 }
 
-TEST_F(OrvexAssetUncompressedTest, ThreeBandsAreStoredCoefficientMajor) {
-    std::vector<float> records;
-    for (int i = 0; i < 2; ++i)
-        AppendRecord(records, {}, 45, 1000.0f * static_cast<float>(i));
-    asset.LoadFromPly(WriteFile("sh3.ply", SplatHeader("2", SplatProperties(45)), records));
-    ASSERT_EQ(asset.SHBands, 3);
-    ASSERT_EQ(asset.SHs.size(), 30u);
-    for (int i = 0; i < 2; ++i)
-        for (int j = 0; j < 15; ++j) {
-            const float base = 1000.0f * static_cast<float>(i);
-            EXPECT_EQ(asset.SHs[static_cast<size_t>(i * 15 + j)], Vector3(base + j, base + 15 + j, base + 30 + j))
-                << i << " " << j;
-        }
+TEST_F(OrvexAssetUncompressedTest, SHCoefficientsAreStoredCoefficientMajor) {
+    // Element j of splat i holds the record's values at S + j, S + c + j and S + 2c + j.
+    for (int count : {9, 24, 45}) {
+        const int c = count / 3;
+        std::vector<float> records;
+        for (int i = 0; i < 3; ++i)
+            AppendRecord(records, {}, count, 1000.0f * static_cast<float>(i));
+        OrvexAssetUncompressed loaded;
+        loaded.LoadFromPly(WriteFile("sh.ply", SplatHeader("3", SplatProperties(count)), records));
+        ASSERT_EQ(loaded.SHs.size(), static_cast<size_t>(3 * c)) << count;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < c; ++j) {
+                const float base = 1000.0f * static_cast<float>(i);
+                EXPECT_EQ(loaded.SHs[static_cast<size_t>(i * c + j)],
+                          Vector3(base + j, base + c + j, base + 2 * c + j))
+                    << count << ": splat " << i << " coefficient " << j;
+            }
+    }
 }
 
 TEST_F(OrvexAssetUncompressedTest, SHPropertyCountGivesTheBands) {
