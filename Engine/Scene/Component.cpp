@@ -15,6 +15,8 @@ bool Component::IsActiveAndEnabled() const {
 void Component::SetEnabled(bool enabled) {
     if (m_enabled == enabled)
         return;
+    // A step may destroy this component at once; keep it alive until the step returns.
+    const std::shared_ptr<Object> keep = shared_from_this();
     m_enabled = enabled;
     if (!m_owner || !m_owner->ActiveInHierarchy() || IsDestroyed())
         return;
@@ -28,6 +30,7 @@ void Component::SetEnabled(bool enabled) {
 }
 
 void Component::OnHierarchyActiveChanged(bool active) {
+    const std::shared_ptr<Object> keep = shared_from_this();
     if (active) {
         RunAwake();
         if (m_enabled && !m_enableCalled && !IsDestroyed()) {
@@ -52,6 +55,7 @@ void Component::RunAwake() {
 }
 
 void Component::RunStart() {
+    const std::shared_ptr<Object> keep = shared_from_this();
     m_started = true;
     RunGuarded([this] { Start(); });
 }

@@ -60,8 +60,10 @@ void World::Step(double realDelta) {
     }
     for (size_t i = 0; i < count; ++i) {
         Component* c = m_components[i];
-        if (c && c->m_started && c->IsActiveAndEnabled())
+        if (c && c->m_started && c->IsActiveAndEnabled()) {
+            const std::shared_ptr<Object> keep = c->shared_from_this(); // Update may destroy it at once
             RunGuarded([c] { c->Update(); });
+        }
     }
 
     const auto hooks = m_renderHooks;

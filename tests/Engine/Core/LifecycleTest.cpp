@@ -112,6 +112,44 @@ TEST_F(LifecycleTest, AnErrorInAStepIsLoggedAndEndsOnlyThatStep) {
     EXPECT_EQ(std::count(g_calls.begin(), g_calls.end(), "b.Update"), 2);
 }
 
+namespace {
+// Destroys itself at once from a chosen step.
+class SelfDestroying : public Component {
+public:
+    explicit SelfDestroying(std::string when) : m_when(std::move(when)) {}
+    void Awake() override { Check("Awake"); }
+    void OnEnable() override { g_calls.push_back("OnEnable"); Check("OnEnable"); }
+    void Start() override { Check("Start"); }
+    void Update() override { g_calls.push_back("Update"); Check("Update"); }
+    void OnDestroy() override { g_calls.push_back("OnDestroy"); }
+
+private:
+    void Check(const std::string& step) {
+        if (step == m_when)
+            Object::DestroyImmediate(this);
+    }
+    std::string m_when;
+};
+} // namespace
+
+TEST_F(LifecycleTest, AComponentMayDestroyItselfFromAnyStep) {
+    const std::pair<const char*, Calls> cases[] = {
+        {"Awake", {"OnDestroy"}},
+        {"OnEnable", {"OnEnable", "OnDestroy"}},
+        {"Start", {"OnEnable", "OnDestroy"}},
+        {"Update", {"OnEnable", "Update", "OnDestroy"}},
+    };
+    for (const auto& [when, expected] : cases) {
+        g_calls.clear();
+        Ref<SceneObject> object = SceneObject::Create(when);
+        Ref<SelfDestroying> c = object->AddComponent<SelfDestroying>(when);
+        world.Step(0.1);
+        world.Step(0.1);
+        EXPECT_FALSE(c) << when;
+        EXPECT_EQ(g_calls, expected) << when;
+    }
+}
+
 TEST_F(LifecycleTest, FindFirstObjectByTypeSkipsInactiveAndDestroyed) {
     Ref<SceneObject> first = SceneObject::Create("first");
     Ref<SceneObject> second = SceneObject::Create("second");
