@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "Engine/Core/Event.h"
+#include "Engine/Gpu/RenderTarget.h"
+#include "Engine/Math/Color.h"
 #include "Engine/Math/Matrix4x4.h"
 #include "Engine/Scene/Component.h"
 
@@ -24,6 +26,12 @@ public:
     float FarClipPlane = 1000.0f;
     float Aspect = 16.0f / 9.0f; // set from the render target
     int CullingMask = ~0;        // layers drawn
+
+    enum class ClearMode { SolidColor, Nothing };
+    // Where the camera draws; none: the frame's default target (CameraRenderLoop), if any.
+    RenderTarget TargetTexture;
+    ClearMode ClearFlags = ClearMode::SolidColor;
+    Color BackgroundColor = Color(0, 0, 0, 1);
 
     // World to view: the inverse pose with z flipped, so the camera looks down -Z.
     Matrix4x4 WorldToCameraMatrix() const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Engine/Core/DataObject.h"
+#include "Engine/Gpu/GraphicsBuffer.h"
 #include "Engine/Math/Bounds.h"
 #include "Engine/Math/Vector3.h"
 
@@ -34,11 +35,24 @@ public:
     // Changes whenever vertices or indices change, so GPU copies know when to refresh.
     uint64_t Version() const { return m_version; }
 
+    // Brings the GPU copy up to date with Version (uploading at the first call and after a
+    // change); false when the mesh has no triangles to draw.
+    bool UploadToGpu();
+    // The GPU copy as of the last UploadToGpu: float3 vertices and uint32 indices.
+    const GraphicsBuffer& GpuVertices() const { return m_gpuVertices; }
+    const GraphicsBuffer& GpuIndices() const { return m_gpuIndices; }
+
 private:
+    void OnDestroyObject() override;
+    void ReleaseGpu();
+
     std::vector<Vector3> m_vertices;
     std::vector<uint32_t> m_indices;
     HideFlags m_hideFlags = HideFlags::None;
     uint64_t m_version = 0;
+    GraphicsBuffer m_gpuVertices;
+    GraphicsBuffer m_gpuIndices;
+    uint64_t m_gpuVersion = UINT64_MAX;  // none uploaded
 };
 
 } // namespace Engine

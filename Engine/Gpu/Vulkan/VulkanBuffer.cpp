@@ -14,7 +14,8 @@ BufferResource::BufferResource(GraphicsBuffer::Target target, uint32_t count, ui
         bytes = m_counterOffset + 16;
     }
     VkBufferUsageFlags usage = VK_BUFFER_USAGE_STORAGE_BUFFER_BIT | VK_BUFFER_USAGE_TRANSFER_SRC_BIT |
-                               VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_SHADER_DEVICE_ADDRESS_BIT;
+                               VK_BUFFER_USAGE_TRANSFER_DST_BIT | VK_BUFFER_USAGE_SHADER_DEVICE_ADDRESS_BIT |
+                               VK_BUFFER_USAGE_VERTEX_BUFFER_BIT | VK_BUFFER_USAGE_INDEX_BUFFER_BIT;  // meshes
     if (HasTarget(target, GraphicsBuffer::Target::IndirectArguments))
         usage |= VK_BUFFER_USAGE_INDIRECT_BUFFER_BIT;
     m_alloc = m_device->CreateBuffer(bytes, usage, 0, VK_MEMORY_PROPERTY_DEVICE_LOCAL_BIT,

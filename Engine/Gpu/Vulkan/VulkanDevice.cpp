@@ -178,6 +178,10 @@ void Device::CreateInstance() {
     const bool debugUtils = !layers.empty() && HasInstanceExtension(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
     if (debugUtils)
         extensions.push_back(VK_EXT_DEBUG_UTILS_EXTENSION_NAME);
+    // Window surfaces, where the loader offers them; enabling them needs no display.
+    for (const char* surface : {"VK_KHR_surface", "VK_KHR_xlib_surface", "VK_KHR_xcb_surface"})
+        if (HasInstanceExtension(surface))
+            extensions.push_back(surface);
 
     auto app = Make<VkApplicationInfo>(VK_STRUCTURE_TYPE_APPLICATION_INFO);
     app.pApplicationName = "Orvex";
@@ -278,6 +282,9 @@ void Device::CreateLogicalDevice() {
     std::vector<const char*> extensions;
     if (m_properties.apiVersion < VK_API_VERSION_1_2 || m_apiVersion < VK_API_VERSION_1_2)
         extensions.push_back(VK_KHR_BUFFER_DEVICE_ADDRESS_EXTENSION_NAME);
+    m_canPresent = HasDeviceExtension(m_physical, VK_KHR_SWAPCHAIN_EXTENSION_NAME);
+    if (m_canPresent)
+        extensions.push_back(VK_KHR_SWAPCHAIN_EXTENSION_NAME);
 
     auto bda = Make<VkPhysicalDeviceBufferDeviceAddressFeatures>(VK_STRUCTURE_TYPE_PHYSICAL_DEVICE_BUFFER_DEVICE_ADDRESS_FEATURES);
     bda.bufferDeviceAddress = VK_TRUE;

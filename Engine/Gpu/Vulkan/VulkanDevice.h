@@ -77,6 +77,11 @@ public:
     ~Device();
 
     VkDevice Handle() const { return m_device; }
+    VkInstance Instance() const { return m_instance; }
+    VkQueue Queue() const { return m_queue; }
+    uint32_t QueueFamily() const { return m_queueFamily; }
+    // Whether the device has swapchains, for windows.
+    bool CanPresent() const { return m_canPresent; }
     VkPhysicalDevice Physical() const { return m_physical; }
     const VkPhysicalDeviceProperties& Properties() const { return m_properties; }
     const VkPhysicalDeviceLimits& Limits() const { return m_properties.limits; }
@@ -145,6 +150,7 @@ private:
     std::string m_name;
     uint64_t m_maxBufferBytes = 0;
     bool m_forceStaging = false;
+    bool m_canPresent = false;
     VkCommandPool m_commandPool = VK_NULL_HANDLE;
     VkCommandBuffer m_commandBuffer = VK_NULL_HANDLE;
     VkFence m_fence = VK_NULL_HANDLE;

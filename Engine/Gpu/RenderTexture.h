@@ -1,0 +1,26 @@
+#pragma once
+
+#include "Engine/Gpu/RenderTarget.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+// An offscreen RGBA8 colour target (8 bits per channel, stored as written: no sRGB
+// conversion). It starts cleared to transparent black.
+class RenderTexture : public RenderTarget {
+public:
+    RenderTexture() = default;  // no texture
+    // Throws for a zero size and for a size beyond the device's image limit.
+    RenderTexture(uint32_t width, uint32_t height, std::string name = {});
+
+    // The pixels as RGBA bytes, rows from the top of the image down.
+    std::vector<uint8_t> ReadPixels() const;
+
+    // Frees the image now; the handle and its copies become invalid.
+    void Dispose();
+};
+
+} // namespace Engine
