@@ -1,0 +1,472 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <stb/stb_image_write.h>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Assets/Scripts/ISceneStreamer.h"
+#include "Assets/Scripts/SplatCatalogManager.h"
+#include "Engine/Encoding/Base64.h"
+#include "Engine/Images/Texture2D.h"
+#include "Engine/Log/Log.h"
+#include "Engine/Net/HttpSettings.h"
+#include "Engine/Net/WaitForRequest.h"
+#include "Engine/Net/WebRequest.h"
+#include "Engine/Scene/Template.h"
+#include "Engine/Scene/World.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/EventSystem.h"
+#include "Engine/UI/GridLayoutGroup.h"
+#include "Engine/UI/RawImage.h"
+#include "Engine/UI/RectTransform.h"
+#include "Engine/UI/Text.h"
+#include "Support/NginxServer.h"
+
+using namespace Engine;
+using Orvex::Test::NginxServer;
+using Viewer::SplatCatalogManager;
+
+namespace {
+using Clock = std::chrono::steady_clock;
+
+const char kUser[] = "catalog-reader-5k";
+const char kPassword[] = "pw-7Hq2-catalog";
+const Color kPlaceholderColor{0.5f, 0.5f, 0.5f, 1};
+
+void Append(void* context, void* data, int size) {
+    auto& out = *static_cast<std::string*>(context);
+    out.append(static_cast<const char*>(data), size_t(size));
+}
+
+// A PNG of width x height of noise, about 4 bytes per pixel.
+std::string Png(int width, int height) {
+    std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+    uint32_t state = 2463534242u; // xorshift: noise that deflate cannot shrink
+    for (uint8_t& byte : rgba) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        byte = uint8_t(state);
+    }
+    std::string out;
+    EXPECT_NE(stbi_write_png_to_func(&Append, &out, width, height, 4, rgba.data(), width * 4), 0);
+    return out;
+}
+
+// Stands in for the scene loader: records the URLs it is asked to stream. Like the loader, a
+// new stream first stops every task it runs, a running download with it.
+class RecordingStreamer : public Component, public Viewer::ISceneStreamer {
+public:
+    void StartWebStreamDirectly(const std::string& directUrl) override {
+        StopAllTasks();
+        urls.push_back(directUrl);
+        if (!downloadUrl.empty())
+            StartTask(Download(downloadUrl));
+    }
+
+    std::vector<std::string> urls;
+    std::string downloadUrl; // what each stream downloads, for tests that need one running
+    std::vector<WebRequestResult> finished;
+
+private:
+    Task Download(std::string url) {
+        WebRequest request = WebRequest::Get(url);
+        request.Send();
+        co_await WaitForRequest{request};
+        finished.push_back(request.Result());
+    }
+};
+
+class CatalogServerTest : public ::testing::Test {
+protected:
+    CatalogServerTest() { Log::SetEchoToStderr(false); }
+
+    ~CatalogServerTest() override {
+        // No run may show credential material in any form.
+        const std::string token = Base64::Encode(std::string(kUser) + ":" + kPassword);
+        for (const LogEntry& entry : log.Entries())
+            for (const std::string& secret : {std::string(kUser), std::string(kPassword), token,
+                                              std::string("Authorization"), std::string("Basic ")})
+                EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
+        HttpSettings::SetCaBundlePath("");
+        Log::SetEchoToStderr(true);
+    }
+
+    static NginxServer::Options WithCredentials(bool tls) {
+        NginxServer::Options options;
+        options.tls = tls;
+        options.user = kUser;
+        options.password = kPassword;
+        options.rateLimit = 16 * 1024;
+        return options;
+    }
+
+    // The shell's object with the loader and the catalog, configured but not yet started.
+    SplatCatalogManager& MakeCatalog(const std::string& catalogUrl, bool withLoader = true) {
+        if (withLoader)
+            streamer = shell->AddComponent<RecordingStreamer>().Get();
+        manager = shell->AddComponent<SplatCatalogManager>().Get();
+        manager->catalogJsonUrl = catalogUrl;
+        manager->serverUsername = kUser;
+        manager->serverPassword = kPassword;
+        manager->gridLayoutContentPanel = Ref<RectTransform>(&content);
+        manager->tileTemplate = Template("Tile", [this](SceneObject& root) {
+            RectTransform::Of(root);
+            root.AddComponent<Button>();
+            root.GetTransform().SetLocalScale({2, 2, 2});
+            root.GetTransform().SetLocalEulerAngles({0, 90, 0});
+            Ref<SceneObject> frame = SceneObject::Create("Frame", &root.GetTransform());
+            RawImage& image = *SceneObject::Create("Thumbnail", &frame->GetTransform())->AddComponent<RawImage>();
+            image.SetTexture(placeholder);
+            image.SetColor(kPlaceholderColor);
+            Text::CreateLabelObject("Caption", root.GetTransform()).SetText("template caption");
+        });
+        return *manager;
+    }
+
+    // Runs frames on the real clock (the HTTP thread works on it) until done holds.
+    bool RunUntil(const std::function<bool()>& done, double seconds = 10) {
+        const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (Clock::now() > deadline)
+                return false;
+            world.Step(0.02);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+    // At least one frame (the first fetch starts before the first), then until the catalog's
+    // tasks have ended, then one more for the destruction they scheduled.
+    bool RunUntilIdle() {
+        world.Step(0.02);
+        return RunUntil([this] { return manager->RunningTaskCount() == 0; }) &&
+               RunUntil([] { return true; }); // one more frame for the deferred destruction
+    }
+
+    // The tiles that stay: children of the grid not leaving at the end of the frame.
+    std::vector<SceneObject*> Tiles() const {
+        std::vector<SceneObject*> tiles;
+        for (Transform* child : content.GetTransform().Children())
+            if (!child->GetSceneObject().IsDestroyScheduled())
+                tiles.push_back(&child->GetSceneObject());
+        return tiles;
+    }
+    static std::string Caption(SceneObject& tile) { return tile.GetComponentInChildren<Text>()->GetText(); }
+    static RawImage& View(SceneObject& tile) { return *tile.GetComponentInChildren<RawImage>(); }
+    void Click(SceneObject& tile) { events.PointerClick(tile); }
+
+    std::string CatalogBody(const std::vector<std::vector<std::string>>& entries) {
+        std::string body = "[";
+        for (const auto& e : entries) {
+            if (body.size() > 1)
+                body += ",";
+            body += "{\"title\":\"" + e[0] + "\",\"thumbnailUrl\":\"" + e[1] + "\",\"splatUrl\":\"" + e[2] + "\"}";
+        }
+        return body + "]";
+    }
+
+    LogCapture log;
+    World world;
+    Ref<SceneObject> canvas = SceneObject::Create("Canvas");
+    EventSystem& events = *canvas->AddComponent<EventSystem>();
+    Ref<SceneObject> contentObject = SceneObject::Create("Content", &canvas->GetTransform());
+    RectTransform& content = RectTransform::Of(*contentObject);
+    GridLayoutGroup& grid = *contentObject->AddComponent<GridLayoutGroup>();
+    Ref<Texture2D> placeholder = Object::Create<Texture2D>(2, 2);
+    Ref<SceneObject> shell = SceneObject::Create("Shell");
+    RecordingStreamer* streamer = nullptr;
+    SplatCatalogManager* manager = nullptr;
+};
+} // namespace
+
+TEST_F(CatalogServerTest, BuildsTilesWithThumbnailsFromTheCatalogOverHttps) {
+    NginxServer server(WithCredentials(true));
+    HttpSettings::SetCaBundlePath(server.CertificatePath());
+    const std::string root = server.BaseUrl(); // https://localhost:<port>
+    server.WriteFile("thumbs/garden.png", Png(3, 2));
+    server.WriteFile("thumbs/my thumb \xC3\xBC.png", Png(4, 5));
+    server.WriteFile("thumbs/100%25.png", Png(6, 1));
+    server.WriteFile("catalog.json", CatalogBody({
+        {"Garden", "http://127.0.0.1/thumbs/garden.png", " http://localhost/scenes/garden.ply "},
+        {"Sz\xC3\xA8ne", "http://localhost/thumbs/my thumb \xC3\xBC.png", root + "/scenes/pre%20encoded.zip"},
+        {"Percent", "http://127.0.0.1/thumbs/100%25.png", "http://127.0.0.1:8080/scenes/port.ply"},
+        {"Bare", "", ""},
+    }));
+    grid.constraintCount = 2;
+    MakeCatalog(root + "/catalog.json");
+    ASSERT_TRUE(RunUntilIdle());
+
+    const std::vector<SceneObject*> tiles = Tiles();
+    ASSERT_EQ(tiles.size(), 4u);
+    const char* captions[] = {"Garden", "Sz\xC3\xA8ne", "Percent", "Bare"};
+    const int sizes[][2] = {{3, 2}, {4, 5}, {6, 1}};
+    for (size_t i = 0; i < tiles.size(); ++i) {
+        SCOPED_TRACE(captions[i]);
+        EXPECT_EQ(Caption(*tiles[i]), captions[i]);
+        EXPECT_EQ(tiles[i]->GetTransform().LocalScale(), Vector3::One());
+        EXPECT_EQ(tiles[i]->GetTransform().LocalRotation(), Quaternion::Identity());
+        RawImage& view = View(*tiles[i]);
+        if (i < 3) {
+            ASSERT_NE(view.GetTexture(), placeholder.Get());
+            ASSERT_NE(view.GetTexture(), nullptr);
+            EXPECT_EQ(view.GetTexture()->Width(), sizes[i][0]);
+            EXPECT_EQ(view.GetTexture()->Height(), sizes[i][1]);
+            EXPECT_TRUE(view.HoldsTexture());
+            EXPECT_EQ(view.GetColor(), Color::White());
+        } else {
+            EXPECT_EQ(view.GetTexture(), placeholder.Get()) << "no thumbnail URL, no request";
+            EXPECT_EQ(view.GetColor(), kPlaceholderColor);
+        }
+    }
+    EXPECT_NE(tiles[0]->GetTransform().LocalPosition(), tiles[1]->GetTransform().LocalPosition())
+        << "the grid lays the tiles out";
+
+    // The catalog and the rewritten thumbnails are the catalog server's own: credentials on all.
+    std::vector<std::string> lines = server.AccessLogLines(4);
+    std::sort(lines.begin() + 1, lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "GET /catalog.json 200 auth=yes accept-encoding=identity",
+                         "GET /thumbs/100%2525.png 200 auth=yes accept-encoding=identity",
+                         "GET /thumbs/garden.png 200 auth=yes accept-encoding=identity",
+                         "GET /thumbs/my%20thumb%20%C3%BC.png 200 auth=yes accept-encoding=identity",
+                     }));
+
+    for (SceneObject* tile : tiles)
+        Click(*tile);
+    EXPECT_EQ(streamer->urls, (std::vector<std::string>{
+                                  root + "/scenes/garden.ply",
+                                  root + "/scenes/pre%2520encoded.zip",
+                                  root + ":8080/scenes/port.ply",
+                                  "",
+                              }));
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+}
+
+TEST_F(CatalogServerTest, ThumbnailOnAnotherAuthorityGoesWithoutCredentials) {
+    NginxServer catalogServer(WithCredentials(false));
+    NginxServer other(WithCredentials(false));
+    // Upper-case host: not rewritten, and another authority than 127.0.0.1.
+    const std::string otherRoot = "http://LOCALHOST:" + std::to_string(other.Port());
+    other.WriteFile("public/far.png", Png(5, 5));
+    other.WriteFile("private.png", Png(5, 5));
+    catalogServer.WriteFile("catalog.json", CatalogBody({
+        {"Far", otherRoot + "/public/far.png", ""},
+        {"Locked", otherRoot + "/private.png", ""},
+    }));
+    MakeCatalog(catalogServer.Url("/catalog.json"));
+    ASSERT_TRUE(RunUntilIdle());
+
+    const std::vector<SceneObject*> tiles = Tiles();
+    ASSERT_EQ(tiles.size(), 2u);
+    ASSERT_NE(View(*tiles[0]).GetTexture(), nullptr);
+    EXPECT_EQ(View(*tiles[0]).GetTexture()->Width(), 5);
+    EXPECT_EQ(View(*tiles[1]).GetTexture(), placeholder.Get());
+
+    EXPECT_EQ(catalogServer.AccessLogLines(1), (std::vector<std::string>{
+                                                   "GET /catalog.json 200 auth=yes accept-encoding=identity"}));
+    std::vector<std::string> lines = other.AccessLogLines(2);
+    std::sort(lines.begin(), lines.end());
+    EXPECT_EQ(lines, (std::vector<std::string>{"GET /private.png 401 auth=no accept-encoding=identity",
+                                               "GET /public/far.png 200 auth=no accept-encoding=identity"}));
+
+    const std::vector<std::string> errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    const std::string expected = "[Thumbnail Error] Failed pulling image from http://localhost:" +
+                                 std::to_string(other.Port()) + "/private.png: ";
+    EXPECT_EQ(errors[0].substr(0, expected.size()), expected);
+    EXPECT_GT(errors[0].size(), expected.size()) << "the request's error text follows";
+}
+
+TEST_F(CatalogServerTest, CredentialsGoAsAscii) {
+    // The deployment's password holds characters outside ASCII; the server knows them as "?".
+    NginxServer::Options options = WithCredentials(false);
+    options.password = "pw-gr?n-?-7";
+    NginxServer server(options);
+    server.WriteFile("catalog.json", CatalogBody({{"One", "", ""}}));
+    MakeCatalog(server.Url("/catalog.json"));
+    manager->serverPassword = "  pw-gr\xC3\xBCn-\xE2\x82\xAC-7 ";
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_EQ(Tiles().size(), 1u);
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+}
+
+TEST_F(CatalogServerTest, FailedFetchesLeaveTheTilesStanding) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("catalog.json", CatalogBody({{"Old", "", "http://127.0.0.1/old.ply"}}));
+    server.WriteFile("object.json", "{\"title\":\"x\"}");
+    server.WriteFile("broken.json", "[{\"title\":");
+    MakeCatalog(server.Url("/catalog.json"));
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(Tiles().size(), 1u);
+    SceneObject* const oldTile = Tiles()[0];
+
+    const struct {
+        const char* name;
+        std::string url;
+        std::string password;
+        std::string logged; // the start of the one error line
+    } cases[] = {
+        {"wrong password", server.Url("/catalog.json"), "wrong", "[Catalog Server] Connection Error: "},
+        {"missing document", server.Url("/absent.json"), kPassword, "[Catalog Server] Connection Error: "},
+        {"nothing listens", "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/catalog.json",
+         kPassword, "[Catalog Server] Connection Error: "},
+        {"an object, no array", server.Url("/object.json"), kPassword,
+         "SplatCatalogWrapper::FromBareArray(): \"items\" is not an array"},
+        {"no JSON", server.Url("/broken.json"), kPassword, "[json.exception.parse_error"},
+        {"no URI", "catalog.json", kPassword, ""},
+        {"empty URL", "", kPassword, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        log.Clear();
+        manager->catalogJsonUrl = c.url;
+        manager->serverPassword = c.password;
+        manager->RefreshRemoteCatalog();
+        ASSERT_TRUE(RunUntilIdle());
+        ASSERT_EQ(Tiles(), std::vector<SceneObject*>{oldTile});
+        const std::vector<std::string> errors = log.Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].substr(0, c.logged.size()), c.logged) << errors[0];
+        EXPECT_EQ(log.Entries().size(), 1u);
+    }
+    // The first fetch and the four cases that reached the server.
+    EXPECT_EQ(server.AccessLogLines(5).size(), 5u);
+}
+
+TEST_F(CatalogServerTest, EmptyArrayDestroysEveryTileAtTheEndOfTheFrame) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("catalog.json", CatalogBody({{"A", "", ""}, {"B", "", ""}}));
+    MakeCatalog(server.Url("/catalog.json"));
+    ASSERT_TRUE(RunUntilIdle());
+    const std::vector<SceneObject*> old = Tiles();
+    ASSERT_EQ(old.size(), 2u);
+    const Ref<SceneObject> first(old[0]);
+    // Anything under the grid goes, not only tiles.
+    Ref<SceneObject> stray = SceneObject::Create("Stray", &content.GetTransform());
+    // Render hooks run after the frame's steps and before its destruction.
+    bool stoodThroughTheFrame = false;
+    world.AddRenderHook([&] { stoodThroughTheFrame |= first && first->IsDestroyScheduled(); });
+
+    server.WriteFile("catalog.json", " [ ] ");
+    manager->RefreshRemoteCatalog();
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(stoodThroughTheFrame) << "destroyed at the end of the frame of the rebuild, not at once";
+    EXPECT_FALSE(first);
+    EXPECT_FALSE(stray);
+    EXPECT_EQ(content.GetTransform().ChildCount(), 0);
+}
+
+TEST_F(CatalogServerTest, ThumbnailsThatCannotBeShownAreSkippedSilently) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("thumbs/empty.png", "");
+    server.WriteFile("thumbs/text.png", "this is no image");
+    server.WriteFile("thumbs/too-wide.png", Png(8193, 1));
+    server.WriteFile("thumbs/widest.png", Png(8192, 1));
+    server.WriteFile("slow/gone.png", Png(64, 64)); // about a second at the rate limit
+    server.WriteFile("catalog.json", CatalogBody({
+        {"Empty", "http://127.0.0.1/thumbs/empty.png", ""},
+        {"Text", "http://127.0.0.1/thumbs/text.png", ""},
+        {"Too wide", "http://127.0.0.1/thumbs/too-wide.png", ""},
+        {"Widest", "http://127.0.0.1/thumbs/widest.png", ""},
+        {"Gone", "http://127.0.0.1/slow/gone.png", ""},
+    }));
+    MakeCatalog(server.Url("/catalog.json"));
+    ASSERT_TRUE(RunUntil([&] { return Tiles().size() == 5; }));
+    // The view of the slow thumbnail goes while its request runs.
+    Object::Destroy(&View(*Tiles()[4]).GetSceneObject());
+    ASSERT_TRUE(RunUntilIdle());
+
+    const std::vector<SceneObject*> tiles = Tiles();
+    for (int i : {0, 1, 2}) {
+        SCOPED_TRACE(Caption(*tiles[i]));
+        EXPECT_EQ(View(*tiles[i]).GetTexture(), placeholder.Get());
+        EXPECT_EQ(View(*tiles[i]).GetColor(), kPlaceholderColor);
+    }
+    ASSERT_NE(View(*tiles[3]).GetTexture(), placeholder.Get()) << "8192 pixels wide is still shown";
+    EXPECT_EQ(View(*tiles[3]).GetTexture()->Width(), 8192);
+    EXPECT_EQ(tiles[4]->GetComponentInChildren<RawImage>(true), nullptr);
+    EXPECT_EQ(server.AccessLogLines(6).size(), 6u) << "every thumbnail was asked for";
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+}
+
+TEST_F(CatalogServerTest, TilesWithoutLoaderLabelOrViewStillStand) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("catalog.json", CatalogBody({{"Only", "http://127.0.0.1/thumbs/a.png", "x.ply"}}));
+    MakeCatalog(server.Url("/catalog.json"), /*withLoader=*/false);
+    manager->tileTemplate = Template("Plain", [](SceneObject& root) { root.AddComponent<Button>(); });
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(Tiles().size(), 1u);
+    EXPECT_EQ(Tiles()[0]->GetComponent<Button>()->OnClick().ListenerCount(), 0u);
+    EXPECT_EQ(server.AccessLogLines(1).size(), 1u) << "no view, no thumbnail request";
+    EXPECT_TRUE(log.Entries().empty());
+}
+
+TEST_F(CatalogServerTest, MissingTemplateEndsTheRebuildAfterTheOldTilesWereDestroyed) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("catalog.json", CatalogBody({{"A", "", ""}}));
+    MakeCatalog(server.Url("/catalog.json"));
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(Tiles().size(), 1u);
+
+    manager->tileTemplate = Template();
+    manager->RefreshRemoteCatalog();
+    ASSERT_TRUE(RunUntilIdle());
+    EXPECT_TRUE(Tiles().empty());
+    EXPECT_EQ(log.Messages(LogLevel::Error), (std::vector<std::string>{"Template::Instantiate(): the template is empty"}));
+}
+
+TEST_F(CatalogServerTest, TileClickDuringADownloadReplacesItAndTheCatalogGoesOn) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("slow/scene.ply", std::string(64 * 1024, 'p'));
+    server.WriteFile("slow/thumb.png", Png(64, 64));
+    server.WriteFile("catalog.json", CatalogBody({{"Slow", "http://127.0.0.1/slow/thumb.png", "http://127.0.0.1/b.ply"}}));
+    MakeCatalog(server.Url("/catalog.json"));
+    streamer->downloadUrl = server.Url("/public/absent.ply");
+    ASSERT_TRUE(RunUntil([&] { return Tiles().size() == 1; }));
+    SceneObject& tile = *Tiles()[0];
+
+    // A download of the loader is running when the tile is clicked.
+    streamer->StartTask([](RecordingStreamer& s, std::string url) -> Task {
+        WebRequest request = WebRequest::Get(url);
+        request.SetRequestHeader("Authorization", "Basic " + Base64::Encode(std::string(kUser) + ":" + kPassword));
+        request.Send();
+        co_await WaitForRequest{request};
+        s.finished.push_back(request.Result());
+    }(*streamer, server.Url("/slow/scene.ply")));
+    RunUntil([] { return false; }, 0.2);
+    ASSERT_TRUE(streamer->finished.empty()) << "the download is still running";
+    ASSERT_EQ(manager->RunningTaskCount(), 1u) << "the thumbnail is still on its way";
+    Click(tile);
+
+    EXPECT_EQ(streamer->urls, std::vector<std::string>{server.Url("/b.ply")});
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_TRUE(RunUntil([&] { return streamer->RunningTaskCount() == 0; }));
+    EXPECT_EQ(streamer->finished, std::vector<WebRequestResult>{WebRequestResult::ProtocolError})
+        << "only the new download ran to its end";
+    ASSERT_NE(View(tile).GetTexture(), placeholder.Get()) << "the catalog's own task went on";
+    EXPECT_EQ(View(tile).GetTexture()->Width(), 64);
+}
+
+TEST_F(CatalogServerTest, OverlappingFetchesEachRebuildAndTheLastLeavesItsTiles) {
+    NginxServer server(WithCredentials(false));
+    std::string slowBody = CatalogBody({{"Slow A", "", ""}, {"Slow B", "", ""}});
+    slowBody += std::string(16 * 1024, ' '); // a second at the rate limit
+    server.WriteFile("slow/catalog.json", slowBody);
+    server.WriteFile("catalog.json", CatalogBody({{"Fast", "", ""}}));
+    MakeCatalog(server.Url("/slow/catalog.json"));
+    world.Step(0.02); // the first fetch starts before the first frame
+    manager->catalogJsonUrl = server.Url("/catalog.json");
+    manager->RefreshRemoteCatalog();
+
+    ASSERT_TRUE(RunUntil([&] { return Tiles().size() == 1; }));
+    EXPECT_EQ(Caption(*Tiles()[0]), "Fast");
+    EXPECT_EQ(manager->RunningTaskCount(), 1u) << "the refresh did not stop the slow fetch";
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(Tiles().size(), 2u);
+    EXPECT_EQ(Caption(*Tiles()[0]), "Slow A");
+    EXPECT_EQ(Caption(*Tiles()[1]), "Slow B");
+}
