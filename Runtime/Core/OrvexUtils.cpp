@@ -9,19 +9,9 @@ namespace Orvex {
 
 namespace {
 
-// Half to even on a double, independent of the floating-point environment's rounding mode.
-double RoundHalfToEven(double v) {
-    if (v >= 0.0) {
-        const double r = std::floor(v + 0.5);
-        return (v - std::floor(v) == 0.5 && std::fmod(r, 2.0) != 0.0) ? r - 1.0 : r;
-    }
-    const double r = std::ceil(v - 0.5);
-    return (v - std::ceil(v) == -0.5 && std::fmod(r, 2.0) != 0.0) ? r + 1.0 : r;
-}
-
 // Written out rather than std::clamp: a NaN must survive both comparisons.
 double Quantise(float x, double scale, double lo, double hi) {
-    double v = RoundHalfToEven(static_cast<double>(x) * scale);
+    double v = OrvexUtils::RoundHalfToEven(static_cast<double>(x) * scale);
     v = hi < v ? hi : v;
     v = lo > v ? lo : v;
     return std::isnan(v) ? 0.0 : v;

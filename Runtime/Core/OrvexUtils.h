@@ -48,6 +48,19 @@ public:
     // World-space box around the local box's eight corners mapped through the transform.
     static Engine::Bounds CalcWorldBounds(const Engine::Bounds& localBounds, const Engine::Transform& transform);
 
+    // Half to even, independent of the floating-point environment's rounding mode.
+    // v - floor(v) is exact, so no tie is made or lost on the way (v + 0.5 would be
+    // rounded itself); NaN and infinities come back unchanged.
+    static double RoundHalfToEven(double v) {
+        if (!std::isfinite(v))
+            return v;
+        const double down = std::floor(v);
+        const double fraction = v - down;
+        if (fraction != 0.5)
+            return fraction < 0.5 ? down : down + 1.0;
+        return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+    }
+
     // x * 255 rounded half to even, clamped to 0..255; NaN gives 0.
     static uint8_t FloatToByte(float x);
     // x * 127 rounded half to even, clamped to -127..127; NaN gives 0.

@@ -3,7 +3,9 @@
 #include "Engine/Core/Resources.h"
 #include "Engine/Rendering/Material.h"
 #include "Runtime/Shaders/RadixSortProgram.h"
+#include "Runtime/Shaders/SplatDepthPackedProgram.h"
 #include "Runtime/Shaders/SplatDepthProgram.h"
+#include "Runtime/Shaders/SplatInitOrderPackedProgram.h"
 #include "Runtime/Shaders/SplatInitOrderProgram.h"
 
 namespace Orvex {
@@ -21,6 +23,15 @@ Engine::Ref<OrvexSettings> CreateBuiltInSettings(const Engine::Ref<Engine::Shade
     uncompressed->CalcDepthShader = Engine::ComputeProgram(Shaders::SplatDepth());
     uncompressed->InitOrderShader = Engine::ComputeProgram(Shaders::SplatInitOrder());
     settings->Materials.push_back(uncompressed);
+
+    // Index 1, the packed layout. It draws with the same draw program for now.
+    Engine::Ref<OrvexMaterial> packed = Object::Create<OrvexMaterial>();
+    packed->SetName("Spark");
+    if (drawShader)
+        packed->DefaultMaterial = Object::Create<Engine::Material>(drawShader);
+    packed->CalcDepthShader = Engine::ComputeProgram(Shaders::SplatDepthPacked());
+    packed->InitOrderShader = Engine::ComputeProgram(Shaders::SplatInitOrderPacked());
+    settings->Materials.push_back(packed);
     return settings;
 }
 

@@ -1,0 +1,219 @@
+#include "Runtime/Assets/OrvexAssetSpark.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "Runtime/Assets/PlyVertexReader.h"
+#include "Runtime/Core/HalfFloat.h"
+#include "Runtime/Core/OrvexUtils.h"
+
+namespace Orvex {
+
+const float OrvexAssetSpark::SCALE_ZERO = static_cast<float>(std::exp(static_cast<double>(LN_SCALE_ZERO)));
+
+namespace {
+
+// Truncated to an integer, then its low byte. The values lie in 0..255; a NaN (from a NaN
+// rotation) gives 0, which decodes as angle 0, the identity.
+uint8_t TruncatedByte(double v) {
+    if (std::isnan(v))
+        return 0;
+    return static_cast<uint8_t>(static_cast<int32_t>(std::clamp(v, 0.0, 255.0)));
+}
+
+// v x factor clamped to [-factor, factor] in single precision, rounded half to even; NaN gives 0.
+int32_t QuantiseSH(float v, float factor) {
+    float t = v * factor;
+    t = t < -factor ? -factor : t;
+    t = t > factor ? factor : t;
+    if (std::isnan(t))
+        return 0;
+    return static_cast<int32_t>(OrvexUtils::RoundHalfToEven(static_cast<double>(t)));
+}
+
+// Fields of `width` bits in the little-endian bit stream of the words, field n at bit
+// n x width; a field across a word boundary keeps its low bits at the top of the first word.
+template <size_t Words, uint32_t Width, size_t Count>
+std::array<uint32_t, Words> PackFields(const float (&sh)[Count], float factor) {
+    static_assert(Count * Width < Words * 32, "the top bit stays 0");
+    constexpr uint32_t width = Width, mask = (1u << Width) - 1u;
+    std::array<uint32_t, Words> words{};
+    for (uint32_t n = 0; n < Count; ++n) {
+        const uint32_t field = static_cast<uint32_t>(QuantiseSH(sh[n], factor)) & mask;
+        const uint32_t bit = n * width;
+        const uint32_t word = bit / 32, shift = bit % 32;
+        words[word] |= field << shift;
+        if (shift + width > 32)
+            words[word + 1] |= field >> (32 - shift);
+    }
+    return words;
+}
+
+// The m coefficients of one band from the file's channel-major SH group (c coefficients per
+// channel, the band starting at coefficient o), as red, green, blue per coefficient.
+template <size_t Count>
+void GatherBand(const float* group, int32_t c, int32_t o, float (&out)[Count]) {
+    constexpr int32_t m = static_cast<int32_t>(Count / 3);
+    for (int32_t l = 0; l < m; ++l) {
+        out[3 * l] = group[o + l];
+        out[3 * l + 1] = group[c + o + l];
+        out[3 * l + 2] = group[2 * c + o + l];
+    }
+}
+
+uint8_t ColorByte(float dc) {
+    const float product = dc * OrvexAssetSpark::shC0;
+    return OrvexUtils::FloatToByte(product + 0.5f);
+}
+
+} // namespace
+
+void OrvexAssetSpark::Allocate() {
+    PackedSplats = SplatArray<PackedSplat>(SplatCount);
+    const size_t n = SplatCount;
+    PackedSH1 = SHBands >= 1 ? SplatArray<uint32_t>(2 * n) : SplatArray<uint32_t>();
+    PackedSH2 = SHBands >= 2 ? SplatArray<uint32_t>(4 * n) : SplatArray<uint32_t>();
+    PackedSH3 = SHBands >= 3 ? SplatArray<uint32_t>(4 * n) : SplatArray<uint32_t>();
+}
+
+void OrvexAssetSpark::LoadFromPly(const std::string& plyPath, const ProgressCallback& progressCallback) {
+    PlyVertexReader reader = BeginLoadFromPly(plyPath);
+    Allocate();
+
+    const PlyHeaderInfo& h = reader.Header();
+    const uint32_t count = h.VertexCount;
+    const int32_t position = h.PositionOffset, color = h.ColorOffset, opacity = h.OpacityOffset;
+    const int32_t scale = h.ScaleOffset, rotation = h.RotationOffset, shOffset = h.SHOffset;
+    const int32_t c = h.SHPropertyCount / 3;
+    const uint8_t bands = SHBands;
+    PackedSplat* const splats = PackedSplats.data();
+    uint32_t* const sh1 = PackedSH1.data();
+    uint32_t* const sh2 = PackedSH2.data();
+    uint32_t* const sh3 = PackedSH3.data();
+
+    for (uint32_t i = 0; i < count; ++i) {
+        const PlyRecord f = reader.ReadRecord(i);
+        // Every group is looked up before anything of the vertex is stored, so an index
+        // error leaves the vertex out of the arrays and the bounds alike.
+        const float* sh = bands > 0 ? f.Group(shOffset, 3 * c) : nullptr;
+        const float* dc = f.Group(color, 3);
+        const float alpha = f.At(opacity);
+        const float* p = f.Group(position, 3);
+        const float* s = f.Group(scale, 3);
+        const float* r = f.Group(rotation, 4);
+
+        if (bands >= 1) {
+            float values[9];
+            GatherBand(sh, c, 0, values);
+            const std::array<uint32_t, 2> words = PackSH1(values);
+            std::copy(words.begin(), words.end(), sh1 + 2 * size_t(i));
+        }
+        if (bands >= 2) {
+            float values[15];
+            GatherBand(sh, c, 3, values);
+            const std::array<uint32_t, 4> words = PackSH2(values);
+            std::copy(words.begin(), words.end(), sh2 + 4 * size_t(i));
+        }
+        if (bands >= 3) {
+            float values[21];
+            GatherBand(sh, c, 8, values);
+            const std::array<uint32_t, 4> words = PackSH3(values);
+            std::copy(words.begin(), words.end(), sh3 + 4 * size_t(i));
+        }
+
+        const Engine::Vector3 xyz(p[0], p[1], p[2]);
+        GrowBounds(i, xyz);
+        splats[i] = PackSplat(Engine::Vector4(dc[0], dc[1], dc[2], alpha), xyz, Engine::Vector3(s[0], s[1], s[2]),
+                              Engine::Quaternion(r[0], r[1], r[2], r[3]));
+        if (progressCallback)
+            progressCallback("Reading vertices", static_cast<float>(i) / static_cast<float>(count));
+    }
+}
+
+OrvexAssetSpark::PackedSplat OrvexAssetSpark::PackSplat(Engine::Vector4 color, Engine::Vector3 position,
+                                                        Engine::Vector3 scale, Engine::Quaternion rotation) {
+    const uint32_t red = ColorByte(color.x), green = ColorByte(color.y), blue = ColorByte(color.z);
+    const uint32_t alpha = OrvexUtils::FloatToByte(OrvexUtils::Sigmoid(color.w));
+    const uint32_t px = HalfFloat::FromFloat(position.x);
+    const uint32_t py = HalfFloat::FromFloat(position.y);
+    const uint32_t pz = HalfFloat::FromFloat(position.z);
+    const std::array<uint8_t, 3> quat = EncodeQuatOctXy88R8(rotation);
+    const uint32_t s0 = EncodeScaleOnLogScale(std::exp(scale.x));
+    const uint32_t s1 = EncodeScaleOnLogScale(std::exp(scale.y));
+    const uint32_t s2 = EncodeScaleOnLogScale(std::exp(scale.z));
+
+    PackedSplat packed;
+    packed.x = red | green << 8 | blue << 16 | alpha << 24;
+    packed.y = px | py << 16;
+    packed.z = pz | uint32_t(quat[0]) << 16 | uint32_t(quat[1]) << 24;
+    packed.w = s0 | s1 << 8 | s2 << 16 | uint32_t(quat[2]) << 24;
+    return packed;
+}
+
+std::array<uint8_t, 3> OrvexAssetSpark::EncodeQuatOctXy88R8(Engine::Quaternion quat) {
+    float x = quat.x, y = quat.y, z = quat.z, w = quat.w;
+    const float length = std::sqrt(w * w + (z * z + (x * x + y * y)));
+    if (length < std::numeric_limits<float>::denorm_min()) {
+        x = 0, y = 0, z = 0, w = 1;
+    } else {
+        x /= length, y /= length, z /= length, w /= length;
+    }
+    // q and -q are the same rotation; keeping w >= 0 puts the angle in 0..pi.
+    if (w < 0)
+        x = -x, y = -y, z = -z, w = -w;
+    const double theta = std::acos(static_cast<double>(w));
+
+    const float axisLength = std::sqrt(z * z + (y * y + x * x));
+    float ax = 1, ay = 0, az = 0;
+    if (!(static_cast<double>(axisLength) < 1e-6))
+        ax = x / axisLength, ay = y / axisLength, az = z / axisLength;
+
+    // Octahedral projection; the lower half is folded over the diagonals.
+    const float sum = std::abs(az) + (std::abs(ay) + std::abs(ax));
+    float p = ax / sum, q = ay / sum;
+    if (az < 0) {
+        const float folded = p > 0 ? 1 - std::abs(q) : -(1 - std::abs(q));
+        q = q > 0 ? 1 - std::abs(p) : -(1 - std::abs(p));
+        p = folded;
+    }
+    const float u = (p * 0.5f + 0.5f) * 255.0f;
+    const float v = (q * 0.5f + 0.5f) * 255.0f;
+    const double angle = 2.0 * theta * 81.16902097686662; // 255 / pi
+    return {TruncatedByte(OrvexUtils::RoundHalfToEven(static_cast<double>(u))),
+            TruncatedByte(OrvexUtils::RoundHalfToEven(static_cast<double>(v))),
+            TruncatedByte(OrvexUtils::RoundHalfToEven(angle))};
+}
+
+uint8_t OrvexAssetSpark::EncodeScaleOnLogScale(float scale) {
+    if (scale < SCALE_ZERO)
+        return 0;
+    const double d = (std::log(static_cast<double>(scale)) - static_cast<double>(LN_SCALE_MIN)) *
+                         static_cast<double>(LN_SCALE_SCALE) +
+                     1.0;
+    const double code = OrvexUtils::RoundHalfToEven(d);
+    // A NaN scale gets the code of the smallest scales.
+    if (std::isnan(code))
+        return 0;
+    return static_cast<uint8_t>(std::clamp(code, 1.0, 255.0));
+}
+
+std::array<uint32_t, 2> OrvexAssetSpark::PackSH1(const float (&sh)[9]) {
+    return PackFields<2, 7>(sh, 63.0f);
+}
+
+std::array<uint32_t, 4> OrvexAssetSpark::PackSH2(const float (&sh)[15]) {
+    return {PackSint8Bytes(sh[0], sh[1], sh[2], sh[3]), PackSint8Bytes(sh[4], sh[5], sh[6], sh[7]),
+            PackSint8Bytes(sh[8], sh[9], sh[10], sh[11]), PackSint8Bytes(sh[12], sh[13], sh[14], 0.0f)};
+}
+
+std::array<uint32_t, 4> OrvexAssetSpark::PackSH3(const float (&sh)[21]) {
+    return PackFields<4, 6>(sh, 31.0f);
+}
+
+uint32_t OrvexAssetSpark::PackSint8Bytes(float b0, float b1, float b2, float b3) {
+    const auto byte = [](float b) { return static_cast<uint32_t>(static_cast<uint8_t>(OrvexUtils::FloatToSByte(b))); };
+    return byte(b0) | byte(b1) << 8 | byte(b2) << 16 | byte(b3) << 24;
+}
+
+} // namespace Orvex
