@@ -470,3 +470,18 @@ TEST_F(CatalogServerTest, OverlappingFetchesEachRebuildAndTheLastLeavesItsTiles)
     EXPECT_EQ(Caption(*Tiles()[0]), "Slow A");
     EXPECT_EQ(Caption(*Tiles()[1]), "Slow B");
 }
+
+TEST_F(CatalogServerTest, GridBuiltWhileTheMenuIsHiddenGetsCaptionsAndThumbnails) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("thumbs/a.png", Png(3, 3));
+    server.WriteFile("catalog.json", CatalogBody({{"Hidden", "http://127.0.0.1/thumbs/a.png", ""}}));
+    canvas->SetActive(false);
+    MakeCatalog(server.Url("/catalog.json"));
+    ASSERT_TRUE(RunUntilIdle());
+    canvas->SetActive(true);
+
+    ASSERT_EQ(Tiles().size(), 1u);
+    EXPECT_EQ(Caption(*Tiles()[0]), "Hidden");
+    ASSERT_NE(View(*Tiles()[0]).GetTexture(), placeholder.Get());
+    EXPECT_EQ(View(*Tiles()[0]).GetTexture()->Width(), 3);
+}
