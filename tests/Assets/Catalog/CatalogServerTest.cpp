@@ -485,3 +485,16 @@ TEST_F(CatalogServerTest, GridBuiltWhileTheMenuIsHiddenGetsCaptionsAndThumbnails
     ASSERT_NE(View(*Tiles()[0]).GetTexture(), placeholder.Get());
     EXPECT_EQ(View(*Tiles()[0]).GetTexture()->Width(), 3);
 }
+
+TEST_F(CatalogServerTest, ClickAfterTheLoaderWentAwayIsAnError) {
+    NginxServer server(WithCredentials(false));
+    server.WriteFile("catalog.json", CatalogBody({{"A", "", "http://127.0.0.1/a.ply"}}));
+    MakeCatalog(server.Url("/catalog.json"));
+    ASSERT_TRUE(RunUntilIdle());
+    ASSERT_EQ(Tiles().size(), 1u);
+    Object::DestroyImmediate(streamer);
+
+    Click(*Tiles()[0]);
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"SplatCatalogManager: a tile was clicked after its scene loader went away"});
+}
