@@ -3,12 +3,17 @@
 #include "Engine/Core/Resources.h"
 #include "Engine/Rendering/Material.h"
 #include "Runtime/Shaders/RadixSortProgram.h"
+#include "Runtime/Shaders/SplatDrawProgram.h"
 #include "Runtime/Shaders/SplatDepthPackedProgram.h"
 #include "Runtime/Shaders/SplatDepthProgram.h"
 #include "Runtime/Shaders/SplatInitOrderPackedProgram.h"
 #include "Runtime/Shaders/SplatInitOrderProgram.h"
 
 namespace Orvex {
+
+Engine::Ref<Engine::Shader> CreateBuiltInDrawShader() {
+    return Engine::Object::Create<Engine::Shader>(&Shaders::SplatDraw(), "SplatDraw", Engine::BlendMode::Premultiplied);
+}
 
 Engine::Ref<OrvexSettings> CreateBuiltInSettings(const Engine::Ref<Engine::Shader>& drawShader) {
     using Engine::Object;
@@ -18,8 +23,7 @@ Engine::Ref<OrvexSettings> CreateBuiltInSettings(const Engine::Ref<Engine::Shade
 
     Engine::Ref<OrvexMaterial> uncompressed = Object::Create<OrvexMaterial>();
     uncompressed->SetName("Uncompressed");
-    if (drawShader)
-        uncompressed->DefaultMaterial = Object::Create<Engine::Material>(drawShader);
+    uncompressed->DefaultMaterial = Object::Create<Engine::Material>(drawShader ? drawShader : CreateBuiltInDrawShader());
     uncompressed->CalcDepthShader = Engine::ComputeProgram(Shaders::SplatDepth());
     uncompressed->InitOrderShader = Engine::ComputeProgram(Shaders::SplatInitOrder());
     settings->Materials.push_back(uncompressed);

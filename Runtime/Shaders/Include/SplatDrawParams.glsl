@@ -1,0 +1,39 @@
+// Parameters of the splat draw program, the uncompressed layout (vertex stage).
+layout(buffer_reference, std430, buffer_reference_align = 4) readonly buffer SplatFloats { float f[]; };
+layout(buffer_reference, std430, buffer_reference_align = 4) readonly buffer SplatUints { uint u[]; };
+
+#if defined(KEYWORD_SH_BANDS_3)
+#define SH_BANDS 3
+#elif defined(KEYWORD_SH_BANDS_2)
+#define SH_BANDS 2
+#elif defined(KEYWORD_SH_BANDS_1)
+#define SH_BANDS 1
+#else
+#define SH_BANDS 0
+#endif
+// Coefficients per splat beside the base colour: the stride of _SHBuffer, in float3.
+#define SH_COEFFICIENTS ((SH_BANDS + 1) * (SH_BANDS + 1) - 1)
+
+layout(set = 0, binding = 0, std140) uniform Params {
+    mat4 _MATRIX_M;    // the renderer's local-to-world
+    mat4 _MatrixV;     // the camera's world-to-view (looking down -Z); from the engine
+    mat4 _MatrixP;     // the camera's projection (depth 0..1); from the engine
+    vec4 _ScreenParams; // target width, height, 1 / width, 1 / height; from the engine
+    int _SplatInstanceSize;
+    int _SplatCount;
+    int _GammaToLinear;
+    int _SHDegree;
+    float _Brightness;
+    float _ScaleFactor;
+    SplatUints _OrderBuffer;
+    SplatFloats _PositionBuffer; // float3
+    SplatFloats _ScaleBuffer;    // float3, exp of the file's scales
+    SplatFloats _RotationBuffer; // float4, rot_0..3 with rot_0 = w
+    SplatFloats _ColorBuffer;    // float4, f_dc_0..2 and opacity
+#if SH_BANDS > 0
+    SplatFloats _SHBuffer;       // SH_COEFFICIENTS float3 per splat, coefficient-major
+#endif
+};
+
+vec3 ReadFloat3(SplatFloats b, uint i) { return vec3(b.f[i * 3u], b.f[i * 3u + 1u], b.f[i * 3u + 2u]); }
+vec4 ReadFloat4(SplatFloats b, uint i) { return vec4(b.f[i * 4u], b.f[i * 4u + 1u], b.f[i * 4u + 2u], b.f[i * 4u + 3u]); }
