@@ -1,0 +1,67 @@
+#include "Assets/Scripts/ShellConfig.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include <nlohmann/json.hpp>
+
+#include "Assets/Scripts/RuntimeSplatLoader.h"
+
+namespace Viewer {
+
+namespace {
+void ReadMember(const nlohmann::json& object, const char* key, std::optional<std::string>& target) {
+    auto it = object.find(key);
+    if (it == object.end())
+        return;
+    if (!it->is_string())
+        throw std::runtime_error(std::string("ShellConfig: \"") + key + "\" must be a text");
+    target = it->get<std::string>();
+}
+
+void ReadVariable(const char* name, std::optional<std::string>& target) {
+    if (const char* value = std::getenv(name))
+        target = value;
+}
+} // namespace
+
+ShellConfig ShellConfig::FromJson(const std::string& text) {
+    // Parse errors quote the input, which may hold the password: report a fixed text instead.
+    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
+    if (document.is_discarded() || !document.is_object())
+        throw std::runtime_error("ShellConfig: the configuration is not a JSON object");
+    ShellConfig config;
+    ReadMember(document, "defaultStreamURL", config.defaultStreamURL);
+    ReadMember(document, "serverUsername", config.serverUsername);
+    ReadMember(document, "serverPassword", config.serverPassword);
+    return config;
+}
+
+ShellConfig ShellConfig::Load() {
+    ShellConfig config;
+    if (const char* path = std::getenv("ORVEX_CONFIG"); path && *path) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in)
+            throw std::runtime_error("ShellConfig: cannot read the file named by ORVEX_CONFIG");
+        std::ostringstream text;
+        text << in.rdbuf();
+        config = FromJson(text.str());
+    }
+    ReadVariable("ORVEX_STREAM_URL", config.defaultStreamURL);
+    ReadVariable("ORVEX_SERVER_USERNAME", config.serverUsername);
+    ReadVariable("ORVEX_SERVER_PASSWORD", config.serverPassword);
+    return config;
+}
+
+void ShellConfig::ApplyTo(RuntimeSplatLoader& loader) const {
+    if (defaultStreamURL)
+        loader.defaultStreamURL = *defaultStreamURL;
+    if (serverUsername)
+        loader.serverUsername = *serverUsername;
+    if (serverPassword)
+        loader.serverPassword = *serverPassword;
+}
+
+} // namespace Viewer
