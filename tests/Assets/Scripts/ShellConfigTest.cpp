@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "Assets/Scripts/ShellConfig.h"
+#include "ShellFixture.h"
+
+using namespace ShellTest;
+using Viewer::ShellConfig;
+
+namespace {
+class ShellConfigTest : public ShellFixture {
+protected:
+    ShellConfigTest() {
+        for (const char* name : kVariables)
+            ::unsetenv(name);
+    }
+    ~ShellConfigTest() override {
+        for (const char* name : kVariables)
+            ::unsetenv(name);
+    }
+    static constexpr const char* kVariables[] = {"ORVEX_CONFIG", "ORVEX_STREAM_URL", "ORVEX_SERVER_USERNAME",
+                                                 "ORVEX_SERVER_PASSWORD"};
+};
+} // namespace
+
+TEST_F(ShellConfigTest, TheFileSetsTheLoaderAndVariablesWinKeyByKey) {
+    WriteAll(folder / "shell.json",
+             R"({"defaultStreamURL": "https://scenes.test/", "serverUsername": "viewer", "serverPassword": "from-file"})");
+    ::setenv("ORVEX_CONFIG", (folder / "shell.json").c_str(), 1);
+    ::setenv("ORVEX_SERVER_PASSWORD", "from-env", 1);
+
+    Viewer::RuntimeSplatLoader& loader = AddLoader();
+    ShellConfig::Load().ApplyTo(loader);
+    EXPECT_EQ(loader.defaultStreamURL, "https://scenes.test/");
+    EXPECT_EQ(loader.serverUsername, "viewer");
+    EXPECT_EQ(loader.serverPassword, "from-env");
+}
+
+TEST_F(ShellConfigTest, UnsetKeysKeepTheDefaultsAndNoPasswordIsBuiltIn) {
+    Viewer::RuntimeSplatLoader& loader = AddLoader();
+    EXPECT_EQ(loader.serverPassword, "");
+    EXPECT_EQ(loader.serverUsername, "kivo-dock");
+    const std::string url = loader.defaultStreamURL;
+    ShellConfig::Load().ApplyTo(loader);
+    EXPECT_EQ(loader.defaultStreamURL, url);
+    EXPECT_EQ(loader.serverPassword, "");
+}
+
+TEST_F(ShellConfigTest, ABrokenFileIsRefusedWithoutQuotingIt) {
+    const std::string secret = "pw-that-must-not-show";
+    for (const std::string& text : {"{\"serverPassword\": \"" + secret + "\"", "[\"" + secret + "\"]",
+                                    std::string("{\"serverPassword\": 42}")}) {
+        try {
+            ShellConfig::FromJson(text);
+            ADD_FAILURE() << "accepted a broken configuration";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).find(secret), std::string::npos) << e.what();
+            EXPECT_TRUE(std::string(e.what()).starts_with("ShellConfig: ")) << e.what();
+        }
+    }
+    ::setenv("ORVEX_CONFIG", (folder / "missing.json").c_str(), 1);
+    EXPECT_THROW(ShellConfig::Load(), std::runtime_error);
+}

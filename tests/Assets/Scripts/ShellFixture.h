@@ -1,0 +1,150 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Assets/Scripts/RuntimeSplatLoader.h"
+#include "Assets/Scripts/VRMenuController.h"
+#include "Engine/Dialogs/FileBrowser.h"
+#include "Engine/Dialogs/ScriptedFileDialog.h"
+#include "Engine/Log/Log.h"
+#include "Engine/Rendering/Camera.h"
+#include "Engine/Scene/World.h"
+#include "Engine/XR/TeleportationProvider.h"
+
+namespace ShellTest {
+
+namespace fs = std::filesystem;
+
+inline std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline void WriteAll(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string TrainPlyPath() { return std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply"; }
+
+// A PLY file with every required property and no splats: it parses, but no renderer can
+// ever be valid with it.
+inline std::string EmptyScenePly() {
+    std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex 0\n";
+    for (const char* p : {"x", "y", "z", "f_dc_0", "f_dc_1", "f_dc_2", "opacity", "scale_0", "scale_1", "scale_2",
+                          "rot_0", "rot_1", "rot_2", "rot_3"})
+        header += std::string("property float ") + p + "\n";
+    return header + "end_header\n";
+}
+
+// A header the reader refuses: "missing required properties in PLY header".
+inline std::string RefusedPly() {
+    return "ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float x\nend_header\n"
+           "\0\0\0\0";
+}
+
+// A private cache folder per test (XDG_CACHE_HOME), a running World, a scripted file dialog
+// and a capture of every log line; the scene: a main camera, an XR rig with a teleportation
+// provider, and the loader on an object of its own (added by AddLoader, so that its creation
+// step sees the files a test put in the cache first).
+class ShellFixture : public ::testing::Test {
+protected:
+    ShellFixture() {
+        static std::atomic<int> counter{0};
+        folder = fs::temp_directory_path() /
+                 ("orvex-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (const char* old = std::getenv("XDG_CACHE_HOME"))
+            oldCacheHome = old;
+        ::setenv("XDG_CACHE_HOME", (folder / "cache-home").c_str(), 1);
+        Engine::Log::SetEchoToStderr(false);
+        dialog = std::make_shared<Engine::ScriptedFileDialog>();
+        Engine::FileBrowser::SetBackend(dialog);
+
+        cameraObject = Engine::SceneObject::Create("Main Camera");
+        cameraObject->SetTag("MainCamera");
+        cameraObject->GetTransform().SetPosition({0, 1.6f, 0});
+        cameraObject->AddComponent<Engine::Camera>();
+        rig = Engine::SceneObject::Create("XR Origin");
+        provider = rig->AddComponent<Engine::TeleportationProvider>().Get();
+    }
+    ~ShellFixture() override {
+        if (oldCacheHome)
+            ::setenv("XDG_CACHE_HOME", oldCacheHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+        Engine::FileBrowser::SetBackend(nullptr);
+        Engine::Log::SetEchoToStderr(true);
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+    }
+
+    fs::path CacheFolder() const { return folder / "cache-home" / "orvex"; }
+
+    Viewer::RuntimeSplatLoader& AddLoader() {
+        loaderObject = Engine::SceneObject::Create("Loader");
+        loader = loaderObject->AddComponent<Viewer::RuntimeSplatLoader>().Get();
+        return *loader;
+    }
+
+    // A menu root with its controller, shown.
+    Viewer::VRMenuController& AddMenu() {
+        menuObject = Engine::SceneObject::Create("VR Menu");
+        menu = menuObject->AddComponent<Viewer::VRMenuController>().Get();
+        return *menu;
+    }
+
+    void Frame(double seconds = 1.0 / 60) { world.Step(seconds); }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i)
+            Frame();
+    }
+
+    // The captured lines of a level, in order.
+    std::vector<std::string> Lines(Engine::LogLevel level) const { return log.Messages(level); }
+    std::vector<std::string> AllLines() const {
+        std::vector<std::string> lines;
+        for (const Engine::LogEntry& e : log.Entries())
+            lines.push_back(e.message);
+        return lines;
+    }
+    // The captured lines that begin with prefix, in order (the GPU layer may log its own).
+    std::vector<std::string> Tagged(const std::string& prefix) const {
+        std::vector<std::string> lines;
+        for (const Engine::LogEntry& e : log.Entries())
+            if (e.message.starts_with(prefix))
+                lines.push_back(e.message);
+        return lines;
+    }
+    bool Logged(const std::string& text) const {
+        for (const Engine::LogEntry& e : log.Entries())
+            if (e.message == text)
+                return true;
+        return false;
+    }
+
+    fs::path folder;
+    std::optional<std::string> oldCacheHome;
+    Engine::World world;
+    Engine::LogCapture log;
+    std::shared_ptr<Engine::ScriptedFileDialog> dialog;
+    Engine::Ref<Engine::SceneObject> cameraObject, rig, loaderObject, menuObject;
+    Engine::TeleportationProvider* provider = nullptr;
+    Viewer::RuntimeSplatLoader* loader = nullptr;
+    Viewer::VRMenuController* menu = nullptr;
+};
+
+} // namespace ShellTest
