@@ -4,7 +4,7 @@
 #include <stdexcept>
 
 #include "Assets/Scripts/CatalogUrls.h"
-#include "Assets/Scripts/ISceneStreamer.h"
+#include "Assets/Scripts/RuntimeSplatLoader.h"
 #include "Assets/Scripts/SplatItemData.h"
 #include "Engine/Encoding/Base64.h"
 #include "Engine/Encoding/TextEncoding.h"
@@ -27,20 +27,17 @@ struct SplatCatalogManager::TileClick {
     std::string encodedSplatUrl;
 
     void operator()() const {
-        ISceneStreamer* loader = manager ? manager->SplatLoader() : nullptr;
+        RuntimeSplatLoader* loader = manager ? manager->SplatLoader() : nullptr;
         if (!loader)
             throw std::runtime_error("SplatCatalogManager: a tile was clicked after its scene loader went away");
         loader->StartWebStreamDirectly(encodedSplatUrl);
     }
 };
 
-ISceneStreamer* SplatCatalogManager::SplatLoader() const {
-    return dynamic_cast<ISceneStreamer*>(splatLoader.Get());
-}
+RuntimeSplatLoader* SplatCatalogManager::SplatLoader() const { return splatLoader.Get(); }
 
 void SplatCatalogManager::Start() {
-    ISceneStreamer* loader = GetSceneObject().GetComponent<ISceneStreamer>();
-    splatLoader = Ref<Component>(dynamic_cast<Component*>(loader));
+    splatLoader = GetSceneObject().GetComponent<RuntimeSplatLoader>();
     StartTask(FetchCatalogData());
 }
 

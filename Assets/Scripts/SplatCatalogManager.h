@@ -19,7 +19,7 @@ namespace Viewer {
 
 struct SplatItemData;
 struct SplatCatalogWrapper;
-class ISceneStreamer;
+class RuntimeSplatLoader;
 
 // The remote scene catalog as a grid of tiles. Before the first frame it fetches the catalog
 // document, builds one tile per entry under the grid container, fetches each tile's thumbnail
@@ -53,7 +53,7 @@ public:
     void RefreshRemoteCatalog();
 
     // The scene loader found before the first frame; none when the object has none.
-    ISceneStreamer* SplatLoader() const;
+    RuntimeSplatLoader* SplatLoader() const;
 
     void Start() override;
 
@@ -68,8 +68,7 @@ private:
     void BuildTile(Engine::RectTransform& panel, const SplatItemData& item);
     static void ShowThumbnail(Engine::RawImage& view, std::span<const uint8_t> bytes);
 
-    // The loader component, held as a component so a destroyed one counts as none.
-    Engine::Ref<Engine::Component> splatLoader;
+    Engine::Ref<RuntimeSplatLoader> splatLoader;
 };
 
 } // namespace Viewer

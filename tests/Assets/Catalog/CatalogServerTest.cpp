@@ -1,21 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <functional>
 #include <stb/stb_image_write.h>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
-#include "Assets/Scripts/ISceneStreamer.h"
+#include "Assets/Scripts/RuntimeSplatLoader.h"
 #include "Assets/Scripts/SplatCatalogManager.h"
 #include "Engine/Encoding/Base64.h"
 #include "Engine/Images/Texture2D.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Net/HttpSettings.h"
-#include "Engine/Net/WaitForRequest.h"
-#include "Engine/Net/WebRequest.h"
 #include "Engine/Scene/Template.h"
 #include "Engine/Scene/World.h"
 #include "Engine/UI/Button.h"
@@ -28,7 +33,9 @@
 
 using namespace Engine;
 using Orvex::Test::NginxServer;
+using Viewer::RuntimeSplatLoader;
 using Viewer::SplatCatalogManager;
+namespace fs = std::filesystem;
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -57,33 +64,20 @@ std::string Png(int width, int height) {
     return out;
 }
 
-// Stands in for the scene loader: records the URLs it is asked to stream. Like the loader, a
-// new stream first stops every task it runs, a running download with it.
-class RecordingStreamer : public Component, public Viewer::ISceneStreamer {
-public:
-    void StartWebStreamDirectly(const std::string& directUrl) override {
-        StopAllTasks();
-        urls.push_back(directUrl);
-        if (!downloadUrl.empty())
-            StartTask(Download(downloadUrl));
-    }
-
-    std::vector<std::string> urls;
-    std::string downloadUrl; // what each stream downloads, for tests that need one running
-    std::vector<WebRequestResult> finished;
-
-private:
-    Task Download(std::string url) {
-        WebRequest request = WebRequest::Get(url);
-        request.Send();
-        co_await WaitForRequest{request};
-        finished.push_back(request.Result());
-    }
-};
-
 class CatalogServerTest : public ::testing::Test {
 protected:
-    CatalogServerTest() { Log::SetEchoToStderr(false); }
+    // The loader sweeps its cache folder when created: give every test a folder of its own.
+    CatalogServerTest() {
+        static std::atomic<int> counter{0};
+        folder = fs::temp_directory_path() /
+                 ("orvex-catalog-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        if (const char* old = std::getenv("XDG_CACHE_HOME"))
+            oldCacheHome = old;
+        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
+        Log::SetEchoToStderr(false);
+    }
 
     ~CatalogServerTest() override {
         // No run may show credential material in any form.
@@ -94,6 +88,12 @@ protected:
                 EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
         HttpSettings::SetCaBundlePath("");
         Log::SetEchoToStderr(true);
+        if (oldCacheHome)
+            ::setenv("XDG_CACHE_HOME", oldCacheHome->c_str(), 1);
+        else
+            ::unsetenv("XDG_CACHE_HOME");
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
     }
 
     static NginxServer::Options WithCredentials(bool tls) {
@@ -108,7 +108,7 @@ protected:
     // The shell's object with the loader and the catalog, configured but not yet started.
     SplatCatalogManager& MakeCatalog(const std::string& catalogUrl, bool withLoader = true) {
         if (withLoader)
-            streamer = shell->AddComponent<RecordingStreamer>().Get();
+            loader = shell->AddComponent<RuntimeSplatLoader>().Get();
         manager = shell->AddComponent<SplatCatalogManager>().Get();
         manager->catalogJsonUrl = catalogUrl;
         manager->serverUsername = kUser;
@@ -158,6 +158,16 @@ protected:
     static std::string Caption(SceneObject& tile) { return tile.GetComponentInChildren<Text>()->GetText(); }
     static RawImage& View(SceneObject& tile) { return *tile.GetComponentInChildren<RawImage>(); }
     void Click(SceneObject& tile) { events.PointerClick(tile); }
+    // The URLs the loader was asked to stream, as its download tasks log them.
+    std::vector<std::string> StreamedUrls() const {
+        const std::string prefix = "[Auth Debug] URL: ";
+        std::vector<std::string> urls;
+        for (const std::string& line : log.Messages(LogLevel::Information))
+            if (line.starts_with(prefix))
+                urls.push_back(line.substr(prefix.size()));
+        return urls;
+    }
+    fs::path DownloadCacheFile() const { return folder / "orvex" / "downloaded_package.tmp"; }
 
     std::string CatalogBody(const std::vector<std::vector<std::string>>& entries) {
         std::string body = "[";
@@ -169,6 +179,8 @@ protected:
         return body + "]";
     }
 
+    fs::path folder;
+    std::optional<std::string> oldCacheHome;
     LogCapture log;
     World world;
     Ref<SceneObject> canvas = SceneObject::Create("Canvas");
@@ -178,7 +190,7 @@ protected:
     GridLayoutGroup& grid = *contentObject->AddComponent<GridLayoutGroup>();
     Ref<Texture2D> placeholder = Object::Create<Texture2D>(2, 2);
     Ref<SceneObject> shell = SceneObject::Create("Shell");
-    RecordingStreamer* streamer = nullptr;
+    RuntimeSplatLoader* loader = nullptr;
     SplatCatalogManager* manager = nullptr;
 };
 } // namespace
@@ -193,7 +205,7 @@ TEST_F(CatalogServerTest, BuildsTilesWithThumbnailsFromTheCatalogOverHttps) {
     server.WriteFile("catalog.json", CatalogBody({
         {"Garden", "http://127.0.0.1/thumbs/garden.png", " http://localhost/scenes/garden.ply "},
         {"Sz\xC3\xA8ne", "http://localhost/thumbs/my thumb \xC3\xBC.png", root + "/scenes/pre%20encoded.zip"},
-        {"Percent", "http://127.0.0.1/thumbs/100%25.png", "http://127.0.0.1:8080/scenes/port.ply"},
+        {"Percent", "http://127.0.0.1/thumbs/100%25.png", "http://127.0.0.1/scenes/all 100%.ply"},
         {"Bare", "", ""},
     }));
     grid.constraintCount = 2;
@@ -235,15 +247,18 @@ TEST_F(CatalogServerTest, BuildsTilesWithThumbnailsFromTheCatalogOverHttps) {
                          "GET /thumbs/my%20thumb%20%C3%BC.png 200 auth=yes accept-encoding=identity",
                      }));
 
+    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+
+    // Each click replaces the download of the one before; the last, with no scene URL, only
+    // stops it.
     for (SceneObject* tile : tiles)
         Click(*tile);
-    EXPECT_EQ(streamer->urls, (std::vector<std::string>{
+    EXPECT_EQ(StreamedUrls(), (std::vector<std::string>{
                                   root + "/scenes/garden.ply",
                                   root + "/scenes/pre%2520encoded.zip",
-                                  root + ":8080/scenes/port.ply",
-                                  "",
+                                  root + "/scenes/all%20100%25.ply",
                               }));
-    EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
+    EXPECT_FALSE(loader->isDownloading);
 }
 
 TEST_F(CatalogServerTest, ThumbnailOnAnotherAuthorityGoesWithoutCredentials) {
@@ -419,36 +434,47 @@ TEST_F(CatalogServerTest, MissingTemplateEndsTheRebuildAfterTheOldTilesWereDestr
     EXPECT_EQ(log.Messages(LogLevel::Error), (std::vector<std::string>{"Template::Instantiate(): the template is empty"}));
 }
 
-TEST_F(CatalogServerTest, TileClickDuringADownloadReplacesItAndTheCatalogGoesOn) {
+TEST_F(CatalogServerTest, TileClickDuringADownloadAbortsItAndTheCatalogGoesOn) {
     NginxServer server(WithCredentials(false));
-    server.WriteFile("slow/scene.ply", std::string(64 * 1024, 'p'));
-    server.WriteFile("slow/thumb.png", Png(64, 64));
-    server.WriteFile("catalog.json", CatalogBody({{"Slow", "http://127.0.0.1/slow/thumb.png", "http://127.0.0.1/b.ply"}}));
+    server.WriteFile("slow/first.ply", std::string(64 * 1024, 'Z')); // four seconds at the rate limit
+    server.WriteFile("slow/thumb.png", Png(64, 64));                // about one
+    server.WriteFile("catalog.json",
+                     CatalogBody({{"Next", "http://127.0.0.1/slow/thumb.png", "http://127.0.0.1/public/absent.ply"}}));
     MakeCatalog(server.Url("/catalog.json"));
-    streamer->downloadUrl = server.Url("/public/absent.ply");
+    // The stream server is the catalog's too, so the loader's download may read /slow/.
+    loader->defaultStreamURL = server.BaseUrl() + "/";
+    loader->serverUsername = kUser;
+    loader->serverPassword = kPassword;
     ASSERT_TRUE(RunUntil([&] { return Tiles().size() == 1; }));
     SceneObject& tile = *Tiles()[0];
 
-    // A download of the loader is running when the tile is clicked.
-    streamer->StartTask([](RecordingStreamer& s, std::string url) -> Task {
-        WebRequest request = WebRequest::Get(url);
-        request.SetRequestHeader("Authorization", "Basic " + Base64::Encode(std::string(kUser) + ":" + kPassword));
-        request.Send();
-        co_await WaitForRequest{request};
-        s.finished.push_back(request.Result());
-    }(*streamer, server.Url("/slow/scene.ply")));
-    RunUntil([] { return false; }, 0.2);
-    ASSERT_TRUE(streamer->finished.empty()) << "the download is still running";
+    loader->StartWebStreamDirectly(server.Url("/slow/first.ply"));
+    ASSERT_TRUE(RunUntil([&] {
+        std::error_code ignored;
+        return fs::file_size(DownloadCacheFile(), ignored) > 0 && !ignored;
+    }));
+    ASSERT_TRUE(loader->isDownloading);
     ASSERT_EQ(manager->RunningTaskCount(), 1u) << "the thumbnail is still on its way";
     Click(tile);
 
-    EXPECT_EQ(streamer->urls, std::vector<std::string>{server.Url("/b.ply")});
+    EXPECT_EQ(StreamedUrls(),
+              (std::vector<std::string>{server.Url("/slow/first.ply"), server.Url("/public/absent.ply")}));
+    ASSERT_TRUE(RunUntil([&] { return !loader->isDownloading; }));
     ASSERT_TRUE(RunUntilIdle());
-    ASSERT_TRUE(RunUntil([&] { return streamer->RunningTaskCount() == 0; }));
-    EXPECT_EQ(streamer->finished, std::vector<WebRequestResult>{WebRequestResult::ProtocolError})
-        << "only the new download ran to its end";
     ASSERT_NE(View(tile).GetTexture(), placeholder.Get()) << "the catalog's own task went on";
     EXPECT_EQ(View(tile).GetTexture()->Width(), 64);
+
+    // A second after the click the stopped request has written nothing into the cache file,
+    // which the new download (a 404 page) now holds.
+    std::ifstream in(DownloadCacheFile(), std::ios::binary);
+    std::ostringstream body;
+    body << in.rdbuf();
+    EXPECT_NE(body.str().find("404"), std::string::npos);
+    EXPECT_EQ(body.str().find('Z'), std::string::npos);
+    for (const std::string& line : log.Messages(LogLevel::Error))
+        EXPECT_EQ(line.find("first.ply"), std::string::npos) << "the stopped download never ended on its own: " << line;
+    EXPECT_TRUE(log.Contains(LogLevel::Error, "[Web Stream Error] Connection failure on " +
+                                                  server.Url("/public/absent.ply") + ": HTTP/1.1 404 Not Found"));
 }
 
 TEST_F(CatalogServerTest, OverlappingFetchesEachRebuildAndTheLastLeavesItsTiles) {
@@ -492,7 +518,7 @@ TEST_F(CatalogServerTest, ClickAfterTheLoaderWentAwayIsAnError) {
     MakeCatalog(server.Url("/catalog.json"));
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_EQ(Tiles().size(), 1u);
-    Object::DestroyImmediate(streamer);
+    Object::DestroyImmediate(loader);
 
     Click(*Tiles()[0]);
     EXPECT_EQ(log.Messages(LogLevel::Error),
