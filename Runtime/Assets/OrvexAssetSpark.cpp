@@ -22,31 +22,34 @@ uint8_t TruncatedByte(double v) {
     return static_cast<uint8_t>(static_cast<int32_t>(std::clamp(v, 0.0, 255.0)));
 }
 
-// v x factor clamped to [-factor, factor] in single precision, rounded half to even; NaN gives 0.
+// v x factor clamped to [-factor, factor] in single precision, rounded half to even; NaN
+// gives 0. Rounding the float is rounding it widened to double, and the fraction of a
+// clamped float is exact; written without data-dependent branches, as random fractions
+// defeat branch prediction and this runs for every SH value of a file.
 int32_t QuantiseSH(float v, float factor) {
-    float t = v * factor;
-    t = t < -factor ? -factor : t;
-    t = t > factor ? factor : t;
-    if (std::isnan(t))
-        return 0;
-    return static_cast<int32_t>(OrvexUtils::RoundHalfToEven(static_cast<double>(t)));
+    float t = std::min(std::max(v * factor, -factor), factor); // NaN passes through both
+    t = t == t ? t : 0.0f;
+    const float magnitude = std::fabs(t);
+    const int32_t whole = static_cast<int32_t>(magnitude);
+    const float fraction = magnitude - static_cast<float>(whole);
+    const int32_t up = int32_t(fraction > 0.5f) | (int32_t(fraction == 0.5f) & whole);
+    return static_cast<int32_t>(std::copysign(static_cast<float>(whole + (up & 1)), t));
 }
 
-// Fields of `width` bits in the little-endian bit stream of the words, field n at bit
-// n x width; a field across a word boundary keeps its low bits at the top of the first word.
+// Fields of Width bits in the little-endian bit stream of the words, field n at bit
+// n x Width, so a field across a word boundary keeps its low bits at the top of the first word.
 template <size_t Words, uint32_t Width, size_t Count>
 std::array<uint32_t, Words> PackFields(const float (&sh)[Count], float factor) {
-    static_assert(Count * Width < Words * 32, "the top bit stays 0");
-    constexpr uint32_t width = Width, mask = (1u << Width) - 1u;
-    std::array<uint32_t, Words> words{};
-    for (uint32_t n = 0; n < Count; ++n) {
-        const uint32_t field = static_cast<uint32_t>(QuantiseSH(sh[n], factor)) & mask;
-        const uint32_t bit = n * width;
-        const uint32_t word = bit / 32, shift = bit % 32;
-        words[word] |= field << shift;
-        if (shift + width > 32)
-            words[word + 1] |= field >> (32 - shift);
-    }
+    static_assert(Count * Width < Words * 32 && Words * 32 <= 128, "the top bit stays 0");
+    uint32_t fields[Count];
+    for (uint32_t n = 0; n < Count; ++n)
+        fields[n] = static_cast<uint32_t>(QuantiseSH(sh[n], factor)) & ((1u << Width) - 1u);
+    unsigned __int128 stream = 0;
+    for (uint32_t n = 0; n < Count; ++n)
+        stream |= static_cast<unsigned __int128>(fields[n]) << (n * Width);
+    std::array<uint32_t, Words> words;
+    for (size_t k = 0; k < Words; ++k)
+        words[k] = static_cast<uint32_t>(stream >> (32 * k));
     return words;
 }
 

@@ -7,18 +7,6 @@
 
 namespace Orvex {
 
-namespace {
-
-// Written out rather than std::clamp: a NaN must survive both comparisons.
-double Quantise(float x, double scale, double lo, double hi) {
-    double v = OrvexUtils::RoundHalfToEven(static_cast<double>(x) * scale);
-    v = hi < v ? hi : v;
-    v = lo > v ? lo : v;
-    return std::isnan(v) ? 0.0 : v;
-}
-
-} // namespace
-
 uint32_t OrvexUtils::FloatToSortableUint(float f) {
     const uint32_t b = std::bit_cast<uint32_t>(f);
     return (b & 0x80000000u) ? ~b : (b ^ 0x80000000u);
@@ -56,14 +44,6 @@ Engine::Bounds OrvexUtils::CalcWorldBounds(const Engine::Bounds& localBounds, co
     for (int i = 1; i < 8; ++i)
         result.Encapsulate(localToWorld.MultiplyPoint3x4(corners[i]));
     return result;
-}
-
-uint8_t OrvexUtils::FloatToByte(float x) {
-    return static_cast<uint8_t>(Quantise(x, 255.0, 0.0, 255.0));
-}
-
-int8_t OrvexUtils::FloatToSByte(float x) {
-    return static_cast<int8_t>(Quantise(x, 127.0, -127.0, 127.0));
 }
 
 } // namespace Orvex

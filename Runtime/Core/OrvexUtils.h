@@ -48,23 +48,35 @@ public:
     // World-space box around the local box's eight corners mapped through the transform.
     static Engine::Bounds CalcWorldBounds(const Engine::Bounds& localBounds, const Engine::Transform& transform);
 
-    // Half to even, independent of the floating-point environment's rounding mode.
-    // v - floor(v) is exact, so no tie is made or lost on the way (v + 0.5 would be
-    // rounded itself); NaN and infinities come back unchanged.
+    // Half to even, independent of the floating-point environment's rounding mode. The
+    // fraction after truncation is exact, so no tie is made or lost on the way (v + 0.5
+    // would be rounded itself); NaN, infinities and values from 2^52 on, all whole
+    // already, come back unchanged. Free of data-dependent branches: the quantisers call it
+    // for every value of a file, and random fractions defeat branch prediction.
     static double RoundHalfToEven(double v) {
-        if (!std::isfinite(v))
+        const double a = std::fabs(v);
+        if (!(a < 0x1p52))
             return v;
-        const double down = std::floor(v);
-        const double fraction = v - down;
-        if (fraction != 0.5)
-            return fraction < 0.5 ? down : down + 1.0;
-        return std::fmod(down, 2.0) == 0.0 ? down : down + 1.0;
+        const int64_t whole = static_cast<int64_t>(a);
+        const double fraction = a - static_cast<double>(whole);
+        const int64_t up = int64_t(fraction > 0.5) | (int64_t(fraction == 0.5) & whole);
+        return std::copysign(static_cast<double>(whole + (up & 1)), v);
     }
 
     // x * 255 rounded half to even, clamped to 0..255; NaN gives 0.
-    static uint8_t FloatToByte(float x);
+    static uint8_t FloatToByte(float x) { return static_cast<uint8_t>(Quantise(x, 255.0, 0.0, 255.0)); }
     // x * 127 rounded half to even, clamped to -127..127; NaN gives 0.
-    static int8_t FloatToSByte(float x);
+    static int8_t FloatToSByte(float x) { return static_cast<int8_t>(Quantise(x, 127.0, -127.0, 127.0)); }
+
+private:
+    // Written out rather than std::clamp: a NaN must survive both comparisons. Clamping to
+    // whole bounds before rounding gives what rounding first would.
+    static double Quantise(float x, double scale, double lo, double hi) {
+        double v = static_cast<double>(x) * scale;
+        v = hi < v ? hi : v;
+        v = lo > v ? lo : v;
+        return std::isnan(v) ? 0.0 : RoundHalfToEven(v);
+    }
 };
 
 } // namespace Orvex

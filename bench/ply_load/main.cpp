@@ -1,7 +1,9 @@
 // Loading a large splat file against the cost of merely reading its bytes.
 // Writes a 1,000,000-splat PLY file with 45 SH properties (62 floats a record, about
 // 248 MB) to a temporary folder, warms the page cache, then times (a) read(2) of the whole
-// file through one reused 1 MiB buffer and (b) LoadFromPly of it, allocations included.
+// file through one reused 1 MiB buffer, (b) LoadFromPly of it into the uncompressed layout and
+// (c) into the packed layout, allocations included. Also prints the bytes per splat of both
+// layouts in memory and on the GPU.
 // Last line: RESULT ply_load_vs_raw_read R, R = throughput of (b) / throughput of (a).
 
 #include <algorithm>
@@ -16,8 +18,11 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Assets/OrvexAssetSpark.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
 #include "Runtime/Core/OrvexUtils.h"
+#include "Runtime/Resources/OrvexResourceSpark.h"
+#include "Runtime/Resources/OrvexResourceUncompressed.h"
 
 namespace {
 
@@ -120,6 +125,25 @@ bool ResetPeakResident() {
     return static_cast<bool>(clear);
 }
 
+size_t ArrayBytes(const Orvex::OrvexAssetUncompressed& a) {
+    return a.Positions.size() * sizeof(Engine::Vector3) + a.Colors.size() * sizeof(Engine::Vector4) +
+           a.SHs.size() * sizeof(Engine::Vector3) + a.Scales.size() * sizeof(Engine::Vector3) +
+           a.Rotations.size() * sizeof(Engine::Vector4);
+}
+
+size_t ArrayBytes(const Orvex::OrvexAssetSpark& a) {
+    return a.PackedSplats.size() * sizeof(Orvex::OrvexAssetSpark::PackedSplat) +
+           (a.PackedSH1.size() + a.PackedSH2.size() + a.PackedSH3.size()) * sizeof(uint32_t);
+}
+
+// Bytes of the buffers per splat.
+double BytesPerSplat(std::initializer_list<const Engine::GraphicsBuffer*> buffers, uint32_t splats) {
+    uint64_t bytes = 0;
+    for (const Engine::GraphicsBuffer* buffer : buffers)
+        bytes += buffer->SizeInBytes();
+    return static_cast<double>(bytes) / splats;
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -140,9 +164,9 @@ int main() {
         static_cast<unsigned char*>(std::aligned_alloc(4096, k_RawBuffer)), &std::free);
     RawRead(path, buffer.get()); // warm-up: the file is in the page cache from here on
 
-    // Interleaved, so that drift of the machine's speed touches both alike.
-    std::vector<double> raw, load;
-    size_t arrayBytes = 0;
+    // Interleaved, so that drift of the machine's speed touches all alike.
+    std::vector<double> raw, load, packedLoad;
+    size_t arrayBytes = 0, packedArrayBytes = 0;
     long peakKiB = -1;
     for (int r = 0; r < k_Repetitions; ++r) {
         auto t0 = std::chrono::steady_clock::now();
@@ -150,30 +174,57 @@ int main() {
             throw std::runtime_error("short raw read");
         raw.push_back(bytes / Seconds(t0));
 
-        Orvex::OrvexAssetUncompressed asset;
-        const long baseKiB = StatusKiB("VmRSS");
-        const bool peakReset = ResetPeakResident();
-        t0 = std::chrono::steady_clock::now();
-        asset.LoadFromPly(path);
-        load.push_back(bytes / Seconds(t0));
-        if (peakReset)
-            peakKiB = std::max(peakKiB, StatusKiB("VmHWM") - baseKiB);
-        if (asset.SplatCount != k_Splats || asset.SHBands != 3)
-            throw std::runtime_error("unexpected load result");
-        arrayBytes = asset.Positions.size() * sizeof(Engine::Vector3) + asset.Colors.size() * sizeof(Engine::Vector4) +
-                     asset.SHs.size() * sizeof(Engine::Vector3) + asset.Scales.size() * sizeof(Engine::Vector3) +
-                     asset.Rotations.size() * sizeof(Engine::Vector4);
+        {
+            Orvex::OrvexAssetUncompressed asset;
+            const long baseKiB = StatusKiB("VmRSS");
+            const bool peakReset = ResetPeakResident();
+            t0 = std::chrono::steady_clock::now();
+            asset.LoadFromPly(path);
+            load.push_back(bytes / Seconds(t0));
+            if (peakReset)
+                peakKiB = std::max(peakKiB, StatusKiB("VmHWM") - baseKiB);
+            if (asset.SplatCount != k_Splats || asset.SHBands != 3)
+                throw std::runtime_error("unexpected load result");
+            arrayBytes = ArrayBytes(asset);
+        }
+        {
+            Orvex::OrvexAssetSpark asset;
+            t0 = std::chrono::steady_clock::now();
+            asset.LoadFromPly(path);
+            packedLoad.push_back(bytes / Seconds(t0));
+            if (asset.SplatCount != k_Splats || asset.SHBands != 3)
+                throw std::runtime_error("unexpected packed load result");
+            packedArrayBytes = ArrayBytes(asset);
+        }
     }
 
-    const double rawMedian = Median(raw), loadMedian = Median(load);
+    const double rawMedian = Median(raw), loadMedian = Median(load), packedMedian = Median(packedLoad);
     std::printf("raw read(2), 1 MiB buffer: %.2f GB/s (median of %d)\n", rawMedian / 1e9, k_Repetitions);
     std::printf("LoadFromPly:               %.2f GB/s (median of %d), %.1f ms\n", loadMedian / 1e9, k_Repetitions,
                 bytes / loadMedian * 1e3);
+    std::printf("LoadFromPly, packed:       %.2f GB/s (median of %d), %.1f ms; %.3f of raw read, %.3f of the uncompressed load\n",
+                packedMedian / 1e9, k_Repetitions, bytes / packedMedian * 1e3, packedMedian / rawMedian,
+                packedMedian / loadMedian);
     if (peakKiB >= 0)
         std::printf("peak resident during load: %.1f MB above the start, arrays %.1f MB, overhead %.1f MB\n",
                     peakKiB * 1024.0 / 1e6, arrayBytes / 1e6, (peakKiB * 1024.0 - arrayBytes) / 1e6);
     else
         std::printf("peak resident during load: not measurable here, arrays %.1f MB\n", arrayBytes / 1e6);
+
+    // Both resources with three SH bands; a small one is enough, the sizes are per element.
+    constexpr uint32_t gpuSplats = 1000;
+    Orvex::OrvexResourceUncompressed plainGpu(gpuSplats, 3);
+    Orvex::OrvexResourceSpark packedGpu(gpuSplats, 3);
+    const double gpuPlain = BytesPerSplat({&plainGpu.PositionBuffer(), &plainGpu.ScaleBuffer(), &plainGpu.RotationBuffer(),
+                                           &plainGpu.ColorBuffer(), &plainGpu.SHBuffer()},
+                                          gpuSplats);
+    const double gpuPacked = BytesPerSplat({&packedGpu.PackedSplatsBuffer(), &packedGpu.PackedSH1Buffer(),
+                                            &packedGpu.PackedSH2Buffer(), &packedGpu.PackedSH3Buffer()},
+                                           gpuSplats);
+    std::printf("bytes per splat, SH degree 3: uncompressed %.1f in memory, %.1f on the GPU; packed %.1f in memory, "
+                "%.1f on the GPU (%.3f of the uncompressed)\n",
+                double(arrayBytes) / k_Splats, gpuPlain, double(packedArrayBytes) / k_Splats, gpuPacked,
+                double(packedArrayBytes) / double(arrayBytes));
     std::printf("RESULT ply_load_vs_raw_read %.3f\n", loadMedian / rawMedian);
     return 0;
 }

@@ -78,6 +78,19 @@ TEST(OrvexUtils, SHBandArithmetic) {
     }
 }
 
+TEST(OrvexUtils, RoundHalfToEvenIsExactForEveryDouble) {
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct { double v; double expected; } cases[] = {
+        {0.5, 0}, {1.5, 2}, {2.5, 2}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2}, {0.3, 0}, {-0.7, -1}, {254.5, 254},
+        // v + 0.5 would round to 1 and to 2^52 + 2 here.
+        {0.49999999999999994, 0}, {0x1p52 + 1, 0x1p52 + 1},
+        {0x1p52 - 0.5, 0x1p52}, {0x1p52 - 1.5, 0x1p52 - 2}, {-0x1p53, -0x1p53}, {inf, inf}, {-inf, -inf},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OrvexUtils::RoundHalfToEven(c.v), c.expected) << std::hexfloat << c.v;
+    EXPECT_TRUE(std::isnan(OrvexUtils::RoundHalfToEven(std::numeric_limits<double>::quiet_NaN())));
+}
+
 TEST(OrvexUtils, FloatToByteRoundsHalfToEvenAndClamps) {
     const struct { float x; uint8_t expected; } cases[] = {
         {0.5f, 128}, {0.25f, 64}, {1.0f, 255}, {2.0f, 255}, {-0.25f, 0}, {0.0f, 0},
