@@ -66,7 +66,8 @@ public:
     // rotation: rot_0..3 as x, y, z, w, w taken as the real part.
     static PackedSplat PackSplat(Engine::Vector4 color, Engine::Vector3 position, Engine::Vector3 scale,
                                  Engine::Quaternion rotation);
-    // Octahedral axis U, V and angle code of a rotation; q and -q give the same bytes.
+    // Octahedral axis U, V and angle code of a rotation; q and -q give the same bytes
+    // unless w is 0, where both name the same half turn.
     static std::array<uint8_t, 3> EncodeQuatOctXy88R8(Engine::Quaternion quat);
 
     std::shared_ptr<OrvexResource> CreateResource() override;
