@@ -47,7 +47,9 @@ void main() {
     mat4 modelView = _MatrixV * _MATRIX_M;
     vec4 view = modelView * vec4(centre, 1.0);
     vec4 clip = _MatrixP * view;
-    if (clip.w <= 0.0 || clip.z < 0.0 || clip.z > clip.w) {
+    // Behind the near plane, beyond the far plane, or with its centre well outside the view
+    // (where the projection below no longer holds): nothing to draw.
+    if (clip.w <= 0.0 || clip.z < 0.0 || clip.z > clip.w || any(greaterThan(abs(clip.xy), vec2(1.3 * clip.w)))) {
         Skip();
         return;
     }
@@ -103,9 +105,13 @@ void main() {
     vec3 dir = vec3(0.0, 0.0, 1.0);
     int degree = min(_SHDegree, SH_BANDS);
     if (degree > 0) {
+        // World direction back through the model's 3x3 part: its inverse up to the factor
+        // 1 / det, whose sign alone matters for a direction.
         vec3 cameraWorld = -(transpose(mat3(_MatrixV)) * _MatrixV[3].xyz);
-        vec3 cameraModel = (inverse(_MATRIX_M) * vec4(cameraWorld, 1.0)).xyz;
-        dir = normalize(centre - cameraModel);
+        vec3 worldDir = (_MATRIX_M * vec4(centre, 1.0)).xyz - cameraWorld;
+        vec3 m0 = _MATRIX_M[0].xyz, m1 = _MATRIX_M[1].xyz, m2 = _MATRIX_M[2].xyz;
+        mat3 adjugate = transpose(mat3(cross(m1, m2), cross(m2, m0), cross(m0, m1)));
+        dir = normalize(adjugate * worldDir * sign(dot(m0, cross(m1, m2))));
     }
     vec3 rgb = max(EvaluateSH(color.rgb, splat, dir, degree) + 0.5, vec3(0.0)) * _Brightness;
     if (_GammaToLinear != 0)

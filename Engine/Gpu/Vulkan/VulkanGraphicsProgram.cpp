@@ -3,6 +3,8 @@
 #include "Engine/Gpu/Vulkan/VulkanBuffer.h"
 #include "Engine/Gpu/Vulkan/VulkanTarget.h"
 
+#include <spirv_cross/spirv_cross.hpp>
+
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
@@ -44,6 +46,30 @@ ParameterLayout MergeStages(ParameterLayout vertex, const ParameterLayout& fragm
     return vertex;
 }
 
+// The vertex inputs a module reads: location 0 as vec3 (the position) and location 1 as uvec3
+// (the same bits); nothing else is fed.
+uint32_t ReflectVertexInputs(const uint32_t* code, size_t wordCount, const std::string& where) {
+    uint32_t used = 0;
+    try {
+        spirv_cross::Compiler compiler(code, wordCount);
+        for (const spirv_cross::Resource& input : compiler.get_shader_resources().stage_inputs) {
+            const uint32_t location = compiler.get_decoration(input.id, spv::DecorationLocation);
+            const spirv_cross::SPIRType& type = compiler.get_type(input.type_id);
+            const bool fits = type.vecsize == 3 && type.columns == 1 && type.array.empty() &&
+                              ((location == 0 && type.basetype == spirv_cross::SPIRType::Float) ||
+                               (location == 1 && type.basetype == spirv_cross::SPIRType::UInt));
+            if (!fits)
+                throw std::runtime_error(where + " reads vertex input '" + input.name + "' at location " +
+                                         std::to_string(location) +
+                                         "; meshes feed location 0 as vec3 and location 1 as uvec3");
+            used |= 1u << location;
+        }
+    } catch (const spirv_cross::CompilerError& e) {
+        throw std::runtime_error(where + " cannot be reflected: " + e.what());
+    }
+    return used;
+}
+
 VkPipelineColorBlendAttachmentState BlendState(BlendMode blend) {
     VkPipelineColorBlendAttachmentState s{};
     s.colorWriteMask = VK_COLOR_COMPONENT_R_BIT | VK_COLOR_COMPONENT_G_BIT | VK_COLOR_COMPONENT_B_BIT |
@@ -83,6 +109,7 @@ GraphicsProgramResource::GraphicsProgramResource(const GraphicsProgramSource& so
         slot.layout = MergeStages(ReflectParameterLayout(v.vertexCode, v.vertexWordCount, name + " vertex stage"),
                                   ReflectParameterLayout(v.fragmentCode, v.fragmentWordCount, name + " fragment stage"),
                                   name);
+        slot.vertexInputs = ReflectVertexInputs(v.vertexCode, v.vertexWordCount, name + " vertex stage");
         if (slot.layout.size > ParameterArena::k_maxBlockBytes)
             throw std::invalid_argument(name + ": its parameter block of " + std::to_string(slot.layout.size) +
                                         " bytes is larger than " + std::to_string(ParameterArena::k_maxBlockBytes));
@@ -150,14 +177,19 @@ VkPipeline GraphicsProgramResource::Pipeline(const Variant& variant, VkFormat fo
         stages[i].pName = "main";
     }
 
-    // One binding of float3 vertices, offered as floats and as the same bits as integers.
+    // One binding of float3 vertices, read as floats, as the same bits as integers, or both.
     VkVertexInputBindingDescription binding{0, 12, VK_VERTEX_INPUT_RATE_VERTEX};
-    VkVertexInputAttributeDescription attributes[2] = {{0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},
-                                                       {1, 0, VK_FORMAT_R32G32B32_UINT, 0}};
+    const VkVertexInputAttributeDescription offered[2] = {{0, 0, VK_FORMAT_R32G32B32_SFLOAT, 0},
+                                                          {1, 0, VK_FORMAT_R32G32B32_UINT, 0}};
+    VkVertexInputAttributeDescription attributes[2];
+    uint32_t attributeCount = 0;
+    for (uint32_t location = 0; location < 2; ++location)
+        if (variant.vertexInputs & (1u << location))
+            attributes[attributeCount++] = offered[location];
     auto vertexInput = Make<VkPipelineVertexInputStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_VERTEX_INPUT_STATE_CREATE_INFO);
-    vertexInput.vertexBindingDescriptionCount = 1;
+    vertexInput.vertexBindingDescriptionCount = attributeCount ? 1 : 0;
     vertexInput.pVertexBindingDescriptions = &binding;
-    vertexInput.vertexAttributeDescriptionCount = 2;
+    vertexInput.vertexAttributeDescriptionCount = attributeCount;
     vertexInput.pVertexAttributeDescriptions = attributes;
 
     auto assembly = Make<VkPipelineInputAssemblyStateCreateInfo>(VK_STRUCTURE_TYPE_PIPELINE_INPUT_ASSEMBLY_STATE_CREATE_INFO);

@@ -24,6 +24,7 @@ public:
     struct Variant {
         const GraphicsProgramVariant* code = nullptr;
         ParameterLayout layout;  // the block as both stages see it
+        uint32_t vertexInputs = 0;  // bit i: the vertex stage reads location i (0 or 1)
     };
 
     const GraphicsProgramSource& Source() const { return m_source; }
