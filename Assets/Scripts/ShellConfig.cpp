@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
+#include "Assets/Scripts/SplatCatalogManager.h"
 
 namespace Viewer {
 
@@ -36,6 +37,9 @@ ShellConfig ShellConfig::FromJson(const std::string& text) {
     ReadMember(document, "defaultStreamURL", config.defaultStreamURL);
     ReadMember(document, "serverUsername", config.serverUsername);
     ReadMember(document, "serverPassword", config.serverPassword);
+    ReadMember(document, "catalogJsonUrl", config.catalogJsonUrl);
+    ReadMember(document, "catalogUsername", config.catalogUsername);
+    ReadMember(document, "catalogPassword", config.catalogPassword);
     return config;
 }
 
@@ -52,6 +56,9 @@ ShellConfig ShellConfig::Load() {
     ReadVariable("ORVEX_STREAM_URL", config.defaultStreamURL);
     ReadVariable("ORVEX_SERVER_USERNAME", config.serverUsername);
     ReadVariable("ORVEX_SERVER_PASSWORD", config.serverPassword);
+    ReadVariable("ORVEX_CATALOG_URL", config.catalogJsonUrl);
+    ReadVariable("ORVEX_CATALOG_USERNAME", config.catalogUsername);
+    ReadVariable("ORVEX_CATALOG_PASSWORD", config.catalogPassword);
     return config;
 }
 
@@ -62,6 +69,15 @@ void ShellConfig::ApplyTo(RuntimeSplatLoader& loader) const {
         loader.serverUsername = *serverUsername;
     if (serverPassword)
         loader.serverPassword = *serverPassword;
+}
+
+void ShellConfig::ApplyTo(SplatCatalogManager& catalog) const {
+    if (catalogJsonUrl)
+        catalog.catalogJsonUrl = *catalogJsonUrl;
+    if (catalogUsername)
+        catalog.serverUsername = *catalogUsername;
+    if (catalogPassword)
+        catalog.serverPassword = *catalogPassword;
 }
 
 } // namespace Viewer

@@ -6,19 +6,25 @@
 namespace Viewer {
 
 class RuntimeSplatLoader;
+class SplatCatalogManager;
 
 // The app's settings for the shell's servers, read from its configuration: never built into
 // the source, never taken from the command line, never logged.
 //
 // Sources, later ones winning key by key:
 //   1. the JSON file named by ORVEX_CONFIG, an object with any of the text members
-//      "defaultStreamURL", "serverUsername", "serverPassword";
-//   2. the environment variables ORVEX_STREAM_URL, ORVEX_SERVER_USERNAME, ORVEX_SERVER_PASSWORD.
+//      "defaultStreamURL", "serverUsername", "serverPassword" (the stream server) and
+//      "catalogJsonUrl", "catalogUsername", "catalogPassword" (the catalog server);
+//   2. the environment variables ORVEX_STREAM_URL, ORVEX_SERVER_USERNAME, ORVEX_SERVER_PASSWORD,
+//      ORVEX_CATALOG_URL, ORVEX_CATALOG_USERNAME, ORVEX_CATALOG_PASSWORD.
 // Unset keys leave the component's own defaults.
 struct ShellConfig {
     std::optional<std::string> defaultStreamURL;
     std::optional<std::string> serverUsername;
     std::optional<std::string> serverPassword;
+    std::optional<std::string> catalogJsonUrl;
+    std::optional<std::string> catalogUsername;
+    std::optional<std::string> catalogPassword;
 
     // Throws std::runtime_error with a fixed message when ORVEX_CONFIG names a file that
     // cannot be read or is not such an object (the message never quotes the file's content).
@@ -26,6 +32,7 @@ struct ShellConfig {
     static ShellConfig FromJson(const std::string& text);
 
     void ApplyTo(RuntimeSplatLoader& loader) const;
+    void ApplyTo(SplatCatalogManager& catalog) const;
 };
 
 } // namespace Viewer

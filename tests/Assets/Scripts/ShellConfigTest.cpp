@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "Assets/Scripts/ShellConfig.h"
+#include "Assets/Scripts/SplatCatalogManager.h"
 #include "ShellFixture.h"
 
 using namespace ShellTest;
@@ -19,8 +20,10 @@ protected:
         for (const char* name : kVariables)
             ::unsetenv(name);
     }
-    static constexpr const char* kVariables[] = {"ORVEX_CONFIG", "ORVEX_STREAM_URL", "ORVEX_SERVER_USERNAME",
-                                                 "ORVEX_SERVER_PASSWORD"};
+    static constexpr const char* kVariables[] = {"ORVEX_CONFIG",          "ORVEX_STREAM_URL",
+                                                 "ORVEX_SERVER_USERNAME", "ORVEX_SERVER_PASSWORD",
+                                                 "ORVEX_CATALOG_URL",     "ORVEX_CATALOG_USERNAME",
+                                                 "ORVEX_CATALOG_PASSWORD"};
 };
 } // namespace
 
@@ -35,6 +38,24 @@ TEST_F(ShellConfigTest, TheFileSetsTheLoaderAndVariablesWinKeyByKey) {
     EXPECT_EQ(loader.defaultStreamURL, "https://scenes.test/");
     EXPECT_EQ(loader.serverUsername, "viewer");
     EXPECT_EQ(loader.serverPassword, "from-env");
+}
+
+TEST_F(ShellConfigTest, TheCatalogHasCredentialsOfItsOwn) {
+    WriteAll(folder / "shell.json",
+             R"({"serverPassword": "stream-pw", "catalogJsonUrl": "https://tiles.test/catalog.json",
+                 "catalogPassword": "catalog-pw"})");
+    ::setenv("ORVEX_CONFIG", (folder / "shell.json").c_str(), 1);
+    ::setenv("ORVEX_CATALOG_USERNAME", "tiles", 1);
+
+    Viewer::RuntimeSplatLoader& loader = AddLoader();
+    Viewer::SplatCatalogManager& catalog = *loaderObject->AddComponent<Viewer::SplatCatalogManager>();
+    const ShellConfig config = ShellConfig::Load();
+    config.ApplyTo(loader);
+    config.ApplyTo(catalog);
+    EXPECT_EQ(catalog.catalogJsonUrl, "https://tiles.test/catalog.json");
+    EXPECT_EQ(catalog.serverUsername, "tiles");
+    EXPECT_EQ(catalog.serverPassword, "catalog-pw");
+    EXPECT_EQ(loader.serverPassword, "stream-pw") << "each server keeps its own password";
 }
 
 TEST_F(ShellConfigTest, UnsetKeysKeepTheDefaultsAndNoPasswordIsBuiltIn) {
