@@ -1,47 +1,25 @@
-// orvex-viewer [scene.ply]: loads a splat scene and prints what it holds.
-// Without an argument it writes the built-in default scene to the cache folder and loads that.
+// orvex-viewer: shows a splat scene from a file, a URL or a catalog tile, headless into PNG
+// files or in a window. Without a scene it shows the built-in default scene.
 
 #include <cstdio>
 #include <exception>
-#include <string>
+#include <stdexcept>
 
-#include "DefaultScene.h"
-#include "Engine/IO/Application.h"
-#include "Runtime/Assets/OrvexAssetUncompressed.h"
+#include "ViewerApp.h"
+#include "ViewerOptions.h"
 
 int main(int argc, char** argv) {
-    if (argc > 2) {
-        std::fprintf(stderr, "usage: orvex-viewer [scene.ply]\n");
+    ViewerOptions options;
+    try {
+        options = ViewerOptions::Parse(argc, argv);
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "orvex-viewer: %s\n%s", e.what(), ViewerOptions::Usage());
         return 2;
     }
-
-    std::string path;
-    if (argc == 2) {
-        path = argv[1];
-    } else {
-        try {
-            path = (Engine::Application::TemporaryCachePath() / "default_scene.ply").string();
-            DefaultScene::WritePly(path);
-        } catch (const std::exception& e) {
-            std::fprintf(stderr, "orvex-viewer: cannot write the default scene: %s\n", e.what());
-            return 1;
-        }
-        std::printf("default scene: %s\n", path.c_str());
-    }
-
-    Engine::Ref<Orvex::OrvexAssetUncompressed> asset = Engine::Object::Create<Orvex::OrvexAssetUncompressed>();
     try {
-        asset->LoadFromPly(path);
+        return ViewerApp(options).Run();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "orvex-viewer: cannot load '%s': %s\n", path.c_str(), e.what());
-        Engine::Object::DestroyImmediate(asset.Get());
+        std::fprintf(stderr, "orvex-viewer: %s\n", e.what());
         return 1;
     }
-
-    const Engine::Bounds& b = asset->Bounds;
-    std::printf("splats: %u\nSH bands: %u\nbounds: centre (%g, %g, %g) extents (%g, %g, %g)\n", asset->SplatCount,
-                static_cast<unsigned>(asset->SHBands), b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y,
-                b.extents.z);
-    Engine::Object::DestroyImmediate(asset.Get());
-    return 0;
 }

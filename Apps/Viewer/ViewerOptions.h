@@ -1,0 +1,23 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+// What orvex-viewer was asked to do.
+struct ViewerOptions {
+    std::string scenePath;          // a PLY file; empty: the built-in default scene
+    std::string url;                // --url: stream the scene from there
+    std::string catalogUrl;         // --catalog: fetch the catalog and list its tiles
+    std::optional<int> tile;        // --tile N: stream the catalog's tile N (from 0)
+    int frames = 3;                 // --frames: frames written once the scene is on show
+    std::string outDir = "orvex-frames"; // --out
+    uint32_t width = 1280;          // --width
+    uint32_t height = 720;          // --height
+    bool window = false;            // --window: show the frames instead of writing them
+    double timeoutSeconds = 120;    // --timeout: longest wait for the scene to arrive
+
+    // Throws std::invalid_argument with a message for the user.
+    static ViewerOptions Parse(int argc, char** argv);
+    static const char* Usage();
+};
