@@ -5,21 +5,17 @@
 #include <random>
 
 #include "Engine/Core/Resources.h"
-#include "Engine/Rendering/GraphicsProgramSource.h"
 #include "Engine/Scene/World.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
 #include "Runtime/Settings/BuiltInSettings.h"
 
 namespace OrvexTest {
 
-// A world with the built-in settings registered (real compute programs; the draw program is
-// a stand-in, as these tests draw nothing).
+// A world with the built-in settings registered: the real sort, depth-key, surviving-order
+// and draw programs.
 class RenderingFixture : public ::testing::Test {
 protected:
-    RenderingFixture() {
-        static const Engine::GraphicsProgramSource drawSource{"TestDraw", {"SH_BANDS_0", "SH_BANDS_1", "SH_BANDS_2", "SH_BANDS_3"}, {}};
-        Orvex::RegisterBuiltInSettings(Engine::Object::Create<Engine::Shader>(&drawSource));
-    }
+    RenderingFixture() { Orvex::RegisterBuiltInSettings(); }
 
     Orvex::OrvexSettings& Settings() { return *Orvex::OrvexSettings::Instance(); }
 
