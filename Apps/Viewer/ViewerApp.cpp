@@ -78,9 +78,15 @@ int ViewerApp::Run() {
         offscreen = Engine::RenderTexture(o.width, o.height, "orvex-viewer");
         Engine::CameraRenderLoop::SetDefaultTarget(offscreen);
     }
-    Engine::CameraRenderLoop::Install(world);
-
     ViewerScene scene(!o.catalogUrl.empty(), o.catalogUrl);
+    // Turn the camera to the scene in the frame it first draws, before the cameras render.
+    world.AddRenderHook([&scene, aimed = false]() mutable {
+        if (!aimed && scene.Renderer().Valid()) {
+            scene.LookAtScene();
+            aimed = true;
+        }
+    });
+    Engine::CameraRenderLoop::Install(world);
     FrameClock clock;
     clock.Step(world); // start steps: the catalog fetch begins, the menu is placed
 
@@ -102,29 +108,44 @@ int ViewerApp::Run() {
         scene.Loader().StartWebStreamDirectly(o.url);
     }
 
-    // Until the scene is on show (or the road gave up).
+    // Frames run until the scene has been written (or shown) for the frames asked for; a large
+    // scene appears progressively, as its batches arrive.
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.timeoutSeconds);
     std::string status;
     bool tileClicked = false;
+    bool summarised = false;
+    int written = 0;
     Orvex::OrvexRenderer& renderer = scene.Renderer();
-    auto shown = [&] {
-        return renderer.Valid() && renderer.OrvexAsset && renderer.SplatCount() == renderer.OrvexAsset->SplatCount;
-    };
-    while (!shown()) {
-        if (Clock::now() > deadline) {
-            std::fprintf(stderr, "orvex-viewer: no scene arrived within %.0f s\n", o.timeoutSeconds);
-            return 1;
-        }
-        if (window) {
+    if (!window)
+        fs::create_directories(o.outDir);
+    while (window ? !window->ShouldClose() : written < o.frames) {
+        if (window)
             window->PollEvents();
-            if (window->ShouldClose())
-                return 0;
-        }
         clock.Step(world);
         if (scene.StatusText() != status) {
             status = scene.StatusText();
             if (!status.empty())
                 std::printf("status: %s\n", status.c_str());
+        }
+        if (renderer.Valid()) {
+            const Orvex::OrvexAsset& asset = *renderer.OrvexAsset;
+            if (!summarised && renderer.SplatCount() == asset.SplatCount) {
+                const Engine::Bounds& b = asset.Bounds;
+                std::printf("splats: %u\nSH bands: %u\nbounds: centre (%g, %g, %g) extents (%g, %g, %g)\n",
+                            asset.SplatCount, static_cast<unsigned>(asset.SHBands), b.center.x, b.center.y,
+                            b.center.z, b.extents.x, b.extents.y, b.extents.z);
+                summarised = true;
+            }
+            if (!window) {
+                char name[32];
+                std::snprintf(name, sizeof name, "frame_%04d.png", written++);
+                Engine::PngFile::Write(fs::path(o.outDir) / name, offscreen);
+            }
+            continue;
+        }
+        if (Clock::now() > deadline) {
+            std::fprintf(stderr, "orvex-viewer: no scene arrived within %.0f s\n", o.timeoutSeconds);
+            return 1;
         }
         if (!o.catalogUrl.empty() && !tileClicked) {
             const std::vector<Engine::Transform*>& tiles = scene.Grid().GetTransform().Children();
@@ -153,28 +174,7 @@ int ViewerApp::Run() {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-
-    const Orvex::OrvexAsset& asset = *renderer.OrvexAsset;
-    const Engine::Bounds& b = asset.Bounds;
-    std::printf("splats: %u\nSH bands: %u\nbounds: centre (%g, %g, %g) extents (%g, %g, %g)\n", asset.SplatCount,
-                static_cast<unsigned>(asset.SHBands), b.center.x, b.center.y, b.center.z, b.extents.x, b.extents.y,
-                b.extents.z);
-    scene.LookAtScene();
-
-    if (window) {
-        while (!window->ShouldClose()) {
-            window->PollEvents();
-            clock.Step(world);
-        }
-        return 0;
-    }
-    fs::create_directories(o.outDir);
-    for (int i = 0; i < o.frames; ++i) {
-        clock.Step(world);
-        char name[32];
-        std::snprintf(name, sizeof name, "frame_%04d.png", i);
-        Engine::PngFile::Write(fs::path(o.outDir) / name, offscreen);
-    }
-    std::printf("frames: %d written to %s\n", o.frames, fs::absolute(o.outDir).c_str());
+    if (!window)
+        std::printf("frames: %d written to %s\n", written, fs::absolute(o.outDir).c_str());
     return 0;
 }
