@@ -36,6 +36,11 @@ public:
     static const int k_boundsBuffer;
     static const int k_cutoutsBuffer;
     static const int k_cutoutsCount;
+    // Handles of the depth and surviving-order parameters both layouts bind.
+    static const int k_splatCount;  // "_SplatCount"
+    static const int k_matrixMv;    // "_MatrixMV"
+    static const int k_depthBuffer; // "_DepthBuffer"
+    static const int k_orderBuffer; // "_OrderBuffer"
 
     uint32_t SplatCount = 0;
     uint8_t SHBands = 0;
@@ -53,19 +58,19 @@ public:
 protected:
     // The batched upload: one batch of UploadBatchSize splats per step, a step per frame.
     // `keepAlive` holds the asset while the task runs. Errors end it silently.
-    virtual Engine::Task _UploadDataAsync(std::shared_ptr<OrvexResource> resource,
-                                          std::shared_ptr<const Engine::Object> keepAlive) = 0;
+    Engine::Task _UploadDataAsync(std::shared_ptr<OrvexResource> resource,
+                                  std::shared_ptr<const Engine::Object> keepAlive);
     // Copies every array into its buffer.
-    virtual void _UploadData(OrvexResource& resource) = 0;
+    void _UploadData(OrvexResource& resource);
 
 public:
     // Binds the resource's buffers for the draw and finds the "InitOrder" kernel.
     virtual void SetupMaterialPropertyBlock(Engine::MaterialPropertyBlock& propertyBlock, OrvexResource& resource) = 0;
     // Records the depth keys of the uploaded splats into cmd.
-    virtual void ComputeDepth(Engine::CommandBuffer& cmd, const Engine::Matrix4x4& matrixMv,
-                              ISorterResource& sorterResource, OrvexResource& resource) = 0;
+    void ComputeDepth(Engine::CommandBuffer& cmd, const Engine::Matrix4x4& matrixMv, ISorterResource& sorterResource,
+                      OrvexResource& resource);
     // Runs the surviving-order pass at once over the uploaded splats.
-    virtual void InitOrder(ISorterResource& sorterResource, OrvexResource& resource, bool updateBounds) = 0;
+    void InitOrder(ISorterResource& sorterResource, OrvexResource& resource, bool updateBounds);
 
     // The settings' material set for this layout; throws when there is none.
     Orvex::OrvexMaterial& OrvexMaterial() const;
@@ -86,6 +91,20 @@ public:
 
 protected:
     OrvexAsset() = default;
+
+    // The layout's class name, the start of its error messages.
+    virtual const char* LayoutName() const = 0;
+    // Copies splats [first, first + count) of every array into the same elements of its buffer.
+    // Each of these hooks throws std::invalid_argument, naming `caller`, when the resource
+    // belongs to another layout.
+    virtual void UploadRange(OrvexResource& resource, uint32_t first, uint32_t count, const char* caller) = 0;
+    // The resource's buffer the depth and surviving-order programs read the positions from,
+    // and the handle it is bound to.
+    virtual const Engine::GraphicsBuffer& PositionBuffer(OrvexResource& resource, const char* caller) = 0;
+    virtual int PositionBufferId() const = 0;
+    // Finds the surviving-order program's "InitOrder" kernel for later dispatches; throws,
+    // naming `caller`, when it has none.
+    void FindInitOrderKernel(const char* caller);
 
     // The steps of LoadFromPly shared by the layouts, up to the arrays: opens the file and
     // reads its header, sets SplatCount and SHBands, then refuses SH counts other than

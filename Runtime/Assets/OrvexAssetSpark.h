@@ -43,10 +43,6 @@ public:
     static const int k_packedSH1Buffer;    // "_PackedSH1Buffer"
     static const int k_packedSH2Buffer;    // "_PackedSH2Buffer"
     static const int k_packedSH3Buffer;    // "_PackedSH3Buffer"
-    static const int k_splatCount;         // "_SplatCount"
-    static const int k_matrixMv;           // "_MatrixMV"
-    static const int k_depthBuffer;        // "_DepthBuffer"
-    static const int k_orderBuffer;        // "_OrderBuffer"
 
     OrvexAssetSpark() = default;
 
@@ -72,14 +68,12 @@ public:
 
     std::shared_ptr<OrvexResource> CreateResource() override;
     void SetupMaterialPropertyBlock(Engine::MaterialPropertyBlock& propertyBlock, OrvexResource& resource) override;
-    void ComputeDepth(Engine::CommandBuffer& cmd, const Engine::Matrix4x4& matrixMv, ISorterResource& sorterResource,
-                      OrvexResource& resource) override;
-    void InitOrder(ISorterResource& sorterResource, OrvexResource& resource, bool updateBounds) override;
 
 protected:
-    Engine::Task _UploadDataAsync(std::shared_ptr<OrvexResource> resource,
-                                  std::shared_ptr<const Engine::Object> keepAlive) override;
-    void _UploadData(OrvexResource& resource) override;
+    const char* LayoutName() const override { return "OrvexAssetSpark"; }
+    void UploadRange(OrvexResource& resource, uint32_t first, uint32_t count, const char* caller) override;
+    const Engine::GraphicsBuffer& PositionBuffer(OrvexResource& resource, const char* caller) override;
+    int PositionBufferId() const override { return k_packedSplatsBuffer; }
 
 private:
     friend struct OrvexAssetSparkTestAccess;
@@ -90,9 +84,6 @@ private:
     static std::array<uint32_t, 4> PackSH2(const float (&sh)[15]);
     static std::array<uint32_t, 4> PackSH3(const float (&sh)[21]);
     static uint32_t PackSint8Bytes(float b0, float b1, float b2, float b3);
-
-    // Copies splats [first, first + count) of every array into the same elements of its buffer.
-    void UploadRange(OrvexResource& resource, uint32_t first, uint32_t count, const char* caller);
 };
 
 } // namespace Orvex

@@ -16,10 +16,6 @@ public:
     static const int k_rotationBuffer; // "_RotationBuffer"
     static const int k_colorBuffer;    // "_ColorBuffer"
     static const int k_shBuffer;       // "_SHBuffer"
-    static const int k_splatCount;     // "_SplatCount"
-    static const int k_matrixMv;       // "_MatrixMV"
-    static const int k_depthBuffer;    // "_DepthBuffer"
-    static const int k_orderBuffer;    // "_OrderBuffer"
 
     OrvexAssetUncompressed() = default;
 
@@ -41,18 +37,12 @@ public:
 
     std::shared_ptr<OrvexResource> CreateResource() override;
     void SetupMaterialPropertyBlock(Engine::MaterialPropertyBlock& propertyBlock, OrvexResource& resource) override;
-    void ComputeDepth(Engine::CommandBuffer& cmd, const Engine::Matrix4x4& matrixMv, ISorterResource& sorterResource,
-                      OrvexResource& resource) override;
-    void InitOrder(ISorterResource& sorterResource, OrvexResource& resource, bool updateBounds) override;
 
 protected:
-    Engine::Task _UploadDataAsync(std::shared_ptr<OrvexResource> resource,
-                                  std::shared_ptr<const Engine::Object> keepAlive) override;
-    void _UploadData(OrvexResource& resource) override;
-
-private:
-    // Copies splats [first, first + count) of every array into the same elements of its buffer.
-    void UploadRange(OrvexResource& resource, uint32_t first, uint32_t count, const char* caller);
+    const char* LayoutName() const override { return "OrvexAssetUncompressed"; }
+    void UploadRange(OrvexResource& resource, uint32_t first, uint32_t count, const char* caller) override;
+    const Engine::GraphicsBuffer& PositionBuffer(OrvexResource& resource, const char* caller) override;
+    int PositionBufferId() const override { return k_positionBuffer; }
 };
 
 } // namespace Orvex
