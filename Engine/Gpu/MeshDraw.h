@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Engine/Gpu/ComputeProgram.h"
 #include "Engine/Gpu/GraphicsBuffer.h"
 #include "Engine/Gpu/GraphicsProgram.h"
 #include "Engine/Gpu/ShaderValue.h"
@@ -19,6 +20,13 @@ struct MeshDraw {
     GraphicsBuffer indices;                     // uint32 triangle list
     uint32_t indexCount = 0;
     uint32_t instanceCount = 0;
+    // Optional: a kernel run before every draw of the DrawMeshes call, in the same submission,
+    // with the draw's values (its parameter block filled from `values` like the draw's), so
+    // the draw's stages read what it wrote. Skipped when `prepareGroups` is 0.
+    ComputeProgram prepare;
+    int prepareKernel = -1;
+    uint32_t prepareKeywordMask = 0;
+    uint32_t prepareGroups = 0;
 };
 
 } // namespace Engine

@@ -7,6 +7,7 @@
 #include "Engine/Gpu/ShaderParams.h"
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Rendering/DrawQueue.h"
+#include "Engine/Rendering/DrawScratch.h"
 #include "Engine/Rendering/Frustum.h"
 #include "Engine/Rendering/GraphicsSettings.h"
 #include "Engine/Rendering/Pipeline/RenderPipeline.h"
@@ -23,12 +24,17 @@ const int k_matrixVP = ShaderParams::PropertyToID("_MatrixVP");
 const int k_screenParams = ShaderParams::PropertyToID("_ScreenParams");
 const int k_cameraPosition = ShaderParams::PropertyToID("_WorldSpaceCameraPos");
 
-// The draw's property block, then its material's values, then the camera's.
+// The draw's preparation scratch, its property block, then its material's values, then the
+// camera's.
 struct DrawValues final : ShaderValueLookup {
+    int scratchId = 0;
+    ShaderValue scratch;
     const MaterialPropertyBlock* block = nullptr;
     const MaterialPropertyBlock* material = nullptr;
     const MaterialPropertyBlock* camera = nullptr;
     const ShaderValue* Find(int nameId) const override {
+        if (scratchId != 0 && nameId == scratchId)
+            return &scratch;
         for (const MaterialPropertyBlock* source : {block, material, camera})
             if (const ShaderValue* v = source->Find(nameId))
                 return v;
@@ -41,7 +47,9 @@ struct LoopState {
     std::vector<const DrawCall*> visible;
     std::vector<DrawValues> values;
     std::vector<MeshDraw> draws;
+    std::vector<std::pair<GraphicsBuffer, uint32_t>> owners;  // preparation owners of this camera, with their counts
     MaterialPropertyBlock cameraValues;
+    DrawScratch scratch;
 };
 LoopState& State() {
     static LoopState s_state;
@@ -57,6 +65,48 @@ uint32_t KeywordMask(const Material& material, const GraphicsProgram& program) {
     return mask;
 }
 
+uint32_t KeywordMask(const Material& material, const ComputeProgramSource& program) {
+    uint32_t mask = 0;
+    for (size_t i = 0; i < program.keywords.size(); ++i)
+        if (material.IsKeywordEnabled(program.keywords[i]))
+            mask |= 1u << i;
+    return mask;
+}
+
+// The rank of this draw among the camera's draws of the same owner.
+uint32_t NextRank(std::vector<std::pair<GraphicsBuffer, uint32_t>>& owners, const GraphicsBuffer& owner) {
+    for (auto& [known, count] : owners)
+        if (known == owner)
+            return count++;
+    owners.emplace_back(owner, 1u);
+    return 0;
+}
+
+// Binds the draw's scratch and sets its preparation: one thread per item.
+void Prepare(const Shader& shader, const Material& material, DrawValues& values, MeshDraw& draw) {
+    const DrawPreparation& preparation = shader.Preparation();
+    const ComputeProgram& program = shader.PreparationProgram();
+    uint64_t perInstance = 1;
+    if (shader.ItemsPerInstanceId() != 0)
+        if (const ShaderValue* v = values.Find(shader.ItemsPerInstanceId()); v && std::holds_alternative<int32_t>(*v))
+            perInstance = uint64_t(std::max<int32_t>(std::get<int32_t>(*v), 0));
+    const uint64_t items = perInstance * draw.instanceCount;
+    if (items == 0)
+        return;
+    GraphicsBuffer owner;
+    if (shader.OwnerId() != 0)
+        if (const ShaderValue* v = values.Find(shader.OwnerId()); v && std::holds_alternative<GraphicsBuffer>(*v))
+            owner = std::get<GraphicsBuffer>(*v);
+    LoopState& state = State();
+    const uint32_t rank = NextRank(state.owners, owner);
+    values.scratchId = shader.ScratchId();
+    values.scratch = state.scratch.Acquire(owner, rank, items * preparation.itemStride);
+    draw.prepare = program;
+    draw.prepareKernel = shader.PreparationKernel();
+    draw.prepareKeywordMask = KeywordMask(material, *preparation.source);
+    draw.prepareGroups = static_cast<uint32_t>((items + preparation.threadGroupSize - 1) / preparation.threadGroupSize);
+}
+
 bool InMask(int layer, int mask) { return layer >= 0 && layer < 32 && (mask & (1 << layer)) != 0; }
 
 } // namespace
@@ -70,6 +120,7 @@ int CameraRenderLoop::Install(World& world) {
 }
 
 void CameraRenderLoop::RenderAll() {
+    State().scratch.Sweep();
     // A pre-cull handler may enable or disable cameras; render the ones listed at the start.
     const std::vector<Camera*> cameras = Camera::AllCameras();
     for (Camera* camera : cameras)
@@ -132,6 +183,7 @@ std::vector<const DrawCall*> CameraRenderLoop::VisibleDraws(Camera& camera) {
 
 void CameraRenderLoop::DrawVisible(Camera& camera, const RenderTarget& target) {
     LoopState& state = State();
+    state.scratch.DropOrphans();
     const Matrix4x4 view = camera.WorldToCameraMatrix();
     const Matrix4x4 projection = camera.ProjectionMatrix();
     const Vector3 position = camera.GetTransform().Position();
@@ -145,6 +197,7 @@ void CameraRenderLoop::DrawVisible(Camera& camera, const RenderTarget& target) {
     // Values first, at their final size: the draws point into them.
     state.values.resize(state.visible.size());
     state.draws.clear();
+    state.owners.clear();
     for (size_t i = 0; i < state.visible.size(); ++i) {
         const DrawCall& call = *state.visible[i];
         Mesh& mesh = *call.mesh;
@@ -168,6 +221,8 @@ void CameraRenderLoop::DrawVisible(Camera& camera, const RenderTarget& target) {
         draw.indices = mesh.GpuIndices();
         draw.indexCount = static_cast<uint32_t>(mesh.Triangles().size());
         draw.instanceCount = static_cast<uint32_t>(call.instanceCount);
+        if (shader->HasPreparation() && draw.indexCount > 0)
+            Prepare(*shader, material, state.values[i], draw);
         state.draws.push_back(std::move(draw));
     }
     std::optional<Color> clear;
@@ -176,6 +231,11 @@ void CameraRenderLoop::DrawVisible(Camera& camera, const RenderTarget& target) {
     if (clear || !state.draws.empty())
         Graphics::DrawMeshes(target, clear, state.draws);
     state.draws.clear();  // drops the handles the draws held
+    state.owners.clear();
 }
+
+void CameraRenderLoop::ReleaseScratch() { State().scratch.Clear(); }
+
+size_t CameraRenderLoop::ScratchCount() { return State().scratch.Count(); }
 
 } // namespace Engine

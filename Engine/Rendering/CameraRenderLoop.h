@@ -20,6 +20,8 @@ class World;
 // A camera's transparent draws are the DrawQueue's calls for no camera or for it, whose layer
 // is in its culling mask and whose world bounds meet its frustum, in ascending render queue
 // (ties in submission order). A camera with nowhere to draw runs everything but the draws.
+// A draw whose shader has a preparation kernel gets it run right before, in the same
+// submission, with the same values and a scratch buffer both see (DrawPreparation).
 class CameraRenderLoop {
 public:
     // Adds the loop to the world's frame, after the per-frame steps; returns the hook token.
@@ -32,6 +34,12 @@ public:
     // headless runs); none by default.
     static void SetDefaultTarget(const RenderTarget& target) { s_defaultTarget = target; }
     static const RenderTarget& DefaultTarget() { return s_defaultTarget; }
+
+    // Frees the scratch buffers of draw preparations (Shader::SetPreparation) now; they are
+    // otherwise kept from frame to frame and freed with their owner.
+    static void ReleaseScratch();
+    // How many are kept (for tests and diagnostics).
+    static size_t ScratchCount();
 
     // The calls the camera would draw, in order (for tests and diagnostics).
     static std::vector<const DrawCall*> VisibleDraws(Camera& camera);

@@ -1,9 +1,11 @@
 #include "Engine/Gpu/Vulkan/ParameterLayout.h"
 
 #include "Engine/Gpu/ShaderParams.h"
+#include "Engine/Gpu/Vulkan/VulkanBuffer.h"
 
 #include <spirv_cross/spirv_cross.hpp>
 
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 
@@ -97,6 +99,60 @@ ParameterLayout ReflectParameterLayout(const uint32_t* code, size_t wordCount, c
         throw std::runtime_error(where + " cannot be reflected: " + e.what());
     }
     return layout;
+}
+
+void WriteParameterBlock(const ParameterLayout& layout, const ShaderValueLookup& values, uint8_t* block,
+                         const std::string& where, const char* caller) {
+    auto fail = [&](const ParameterMember& m, const std::string& why) {
+        throw std::runtime_error(where + " parameter '" + m.name + "' " + why);
+    };
+    for (const ParameterMember& m : layout.members) {
+        uint8_t* dst = block + m.offset;
+        const ShaderValue* value = values.Find(m.nameId);
+        if (m.kind == ParameterKind::Buffer || m.kind == ParameterKind::Counter) {
+            const GraphicsBuffer* b = value ? std::get_if<GraphicsBuffer>(value) : nullptr;
+            if (!b || *b == GraphicsBuffer())
+                fail(m, "has no buffer bound");
+            if (!b->IsValid())
+                fail(m, "is bound to buffer '" + b->Name() + "', which was disposed");
+            const BufferResource& r = b->Resource(caller);
+            VkDeviceAddress address = r.Address();
+            if (m.kind == ParameterKind::Counter) {
+                if (!r.HasCounter())
+                    fail(m, "wants the counter of buffer '" + r.Name() + "', which has none");
+                address += r.CounterOffset();
+            }
+            std::memcpy(dst, &address, sizeof address);
+            continue;
+        }
+        if (!value)
+            continue;  // never set: zero, as the block starts cleared
+        switch (m.kind) {
+        case ParameterKind::Int:
+        case ParameterKind::UInt:
+            if (!std::holds_alternative<int32_t>(*value))
+                fail(m, std::string("is an ") + ToString(m.kind) + " but was not set as an integer");
+            std::memcpy(dst, &std::get<int32_t>(*value), 4);
+            break;
+        case ParameterKind::Float:
+            if (!std::holds_alternative<float>(*value))
+                fail(m, "is a float but was not set as one");
+            std::memcpy(dst, &std::get<float>(*value), 4);
+            break;
+        case ParameterKind::Vector4:
+            if (!std::holds_alternative<Vector4>(*value))
+                fail(m, "is a vec4 but was not set as a vector");
+            std::memcpy(dst, &std::get<Vector4>(*value), 16);
+            break;
+        case ParameterKind::Matrix4x4:
+            if (!std::holds_alternative<Matrix4x4>(*value))
+                fail(m, "is a mat4 but was not set as a matrix");
+            std::memcpy(dst, std::get<Matrix4x4>(*value).m, 64);
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 } // namespace Engine::Vulkan

@@ -2,6 +2,8 @@
 
 // Private to Engine/Gpu: what a SPIR-V module declares in its parameter block.
 
+#include "Engine/Gpu/ShaderValue.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -29,5 +31,10 @@ struct ParameterLayout {
 ParameterLayout ReflectParameterLayout(const uint32_t* code, size_t wordCount, const std::string& where);
 
 const char* ToString(ParameterKind kind);
+
+// Writes the block (already zeroed) from the lookup: a value not found stays zero, a buffer
+// not found or disposed throws. Messages start with `where` and name the parameter.
+void WriteParameterBlock(const ParameterLayout& layout, const ShaderValueLookup& values, uint8_t* block,
+                         const std::string& where, const char* caller);
 
 } // namespace Engine::Vulkan

@@ -2,6 +2,7 @@
 
 #include "Engine/Gpu/Vulkan/VulkanBuffer.h"
 #include "Engine/Gpu/Vulkan/VulkanGraphicsProgram.h"
+#include "Engine/Gpu/Vulkan/VulkanProgram.h"
 
 #include <stdexcept>
 #include <string>
@@ -27,6 +28,8 @@ void CheckDraw(const MeshDraw& d, size_t index, const char* caller) {
         fail("draws " + std::to_string(d.indexCount) + " indices of a buffer of " + std::to_string(indices.Count()));
 }
 
+bool Prepares(const MeshDraw& d) { return d.prepareGroups > 0 && d.indexCount > 0 && d.instanceCount > 0; }
+
 } // namespace
 
 void DrawMeshes(TargetResource& target, const std::optional<Color>& clear, std::span<const MeshDraw> draws,
@@ -43,6 +46,14 @@ void DrawMeshes(TargetResource& target, const std::optional<Color>& clear, std::
     for (const MeshDraw& d : draws) {
         GraphicsProgramResource& program = d.program.Resource(caller);
         program.Pipeline(program.Get(d.keywordMask, caller), target.Format(), d.blend);
+        if (Prepares(d)) {
+            ProgramResource& prepare = d.prepare.Resource(caller);
+            prepare.Pipeline(prepare.VariantFor(d.prepareKernel, d.prepareKeywordMask, caller), d.prepareKernel);
+            if (d.prepareGroups > device.Limits().maxComputeWorkGroupCount[0])
+                throw std::out_of_range(std::string(caller) + ": a preparation of " + std::to_string(d.prepareGroups) +
+                                        " thread groups exceeds the device's " +
+                                        std::to_string(device.Limits().maxComputeWorkGroupCount[0]));
+        }
     }
 
     device.SubmitAndWait([&](VkCommandBuffer cb) {
@@ -56,6 +67,30 @@ void DrawMeshes(TargetResource& target, const std::optional<Color>& clear, std::
                              VK_PIPELINE_STAGE_VERTEX_INPUT_BIT | VK_PIPELINE_STAGE_VERTEX_SHADER_BIT |
                                  VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT,
                              0, 1, &barrier, 0, nullptr, 0, nullptr);
+
+        // Every preparation first, outside the render pass; the draws read what they wrote.
+        bool prepared = false;
+        for (const MeshDraw& d : draws) {
+            if (!Prepares(d))
+                continue;
+            ProgramResource& prepare = d.prepare.Resource(caller);
+            const ProgramResource::Variant& variant = prepare.VariantFor(d.prepareKernel, d.prepareKeywordMask, caller);
+            ParameterArena::Slice slice = device.Parameters().Allocate(variant.layout.size);
+            prepare.WriteParameters(variant, d.prepareKernel, *d.values, slice.data, caller);
+            vkCmdBindPipeline(cb, VK_PIPELINE_BIND_POINT_COMPUTE, prepare.Pipeline(variant, d.prepareKernel));
+            vkCmdBindDescriptorSets(cb, VK_PIPELINE_BIND_POINT_COMPUTE, device.ComputePipelineLayout(), 0, 1, &slice.set,
+                                    1, &slice.offset);
+            vkCmdDispatch(cb, d.prepareGroups, 1, 1);
+            prepared = true;
+        }
+        if (prepared) {
+            auto written = Make<VkMemoryBarrier>(VK_STRUCTURE_TYPE_MEMORY_BARRIER);
+            written.srcAccessMask = VK_ACCESS_SHADER_WRITE_BIT;
+            written.dstAccessMask = VK_ACCESS_SHADER_READ_BIT;
+            vkCmdPipelineBarrier(cb, VK_PIPELINE_STAGE_COMPUTE_SHADER_BIT,
+                                 VK_PIPELINE_STAGE_VERTEX_SHADER_BIT | VK_PIPELINE_STAGE_FRAGMENT_SHADER_BIT, 0, 1,
+                                 &written, 0, nullptr, 0, nullptr);
+        }
 
         VkClearValue clearValue{};
         clearValue.color = {{c.r, c.g, c.b, c.a}};

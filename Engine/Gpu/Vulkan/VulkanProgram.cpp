@@ -58,13 +58,17 @@ int ProgramResource::KeywordIndex(std::string_view keyword, const char* caller) 
 }
 
 const ProgramResource::Variant& ProgramResource::CurrentVariant(int kernel, const char* caller) const {
+    return VariantFor(kernel, m_keywordMask, caller);
+}
+
+const ProgramResource::Variant& ProgramResource::VariantFor(int kernel, uint32_t keywordMask, const char* caller) const {
     CheckKernel(kernel, caller);
     const size_t perKernel = size_t(1) << m_source.keywords.size();
-    const Variant& v = m_variants[kernel * perKernel + m_keywordMask];
-    if (!v.code)
+    const Variant* v = keywordMask < perKernel ? &m_variants[kernel * perKernel + keywordMask] : nullptr;
+    if (!v || !v->code)
         throw std::runtime_error(std::string(caller) + ": program '" + m_source.name + "' has no module for kernel '" +
-                                 m_source.kernels[kernel] + "' with keyword mask " + std::to_string(m_keywordMask));
-    return v;
+                                 m_source.kernels[kernel] + "' with keyword mask " + std::to_string(keywordMask));
+    return *v;
 }
 
 VkPipeline ProgramResource::Pipeline(const Variant& variant, int kernel) {
@@ -127,6 +131,12 @@ void ProgramResource::WriteParameters(const Variant& variant, int kernel, uint8_
             break;
         }
     }
+}
+
+void ProgramResource::WriteParameters(const Variant& variant, int kernel, const ShaderValueLookup& values,
+                                      uint8_t* block, const char* caller) const {
+    WriteParameterBlock(variant.layout, values, block,
+                        std::string(caller) + ": kernel '" + m_source.name + "." + m_source.kernels[kernel] + "'", caller);
 }
 
 } // namespace Engine::Vulkan

@@ -43,10 +43,15 @@ public:
 
     // The variant of `kernel` for the current keywords, its pipeline built at first use.
     const Variant& CurrentVariant(int kernel, const char* caller) const;
+    // The variant of `kernel` for the given keywords, whatever the program's own.
+    const Variant& VariantFor(int kernel, uint32_t keywordMask, const char* caller) const;
     VkPipeline Pipeline(const Variant& variant, int kernel);
 
     // Writes the parameter block of `variant` from the current values and bindings.
     void WriteParameters(const Variant& variant, int kernel, uint8_t* block, const char* caller) const;
+    // The same from a draw's values instead (a draw's preparation kernel).
+    void WriteParameters(const Variant& variant, int kernel, const ShaderValueLookup& values, uint8_t* block,
+                         const char* caller) const;
 
 private:
     std::shared_ptr<Device> m_device;

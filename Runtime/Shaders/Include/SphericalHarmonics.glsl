@@ -8,7 +8,9 @@ const float SH_C3[7] = float[](-0.5900435899266435, 2.890611442640554, -0.457045
                                0.3731763325901154, -0.4570457994644658, 1.445305721320277,
                                -0.5900435899266435);
 
-#if SH_BANDS > 0
+// The includer may supply its own ShCoefficient(splat, k) (defining SH_COEFFICIENT_SUPPLIED);
+// by default it reads the float3 coefficients of _SHBuffer.
+#if SH_BANDS > 0 && !defined(SH_COEFFICIENT_SUPPLIED)
 vec3 ShCoefficient(uint splat, uint k) {
     return ReadFloat3(_SHBuffer, splat * uint(SH_COEFFICIENTS) + k);
 }
