@@ -2,30 +2,14 @@
 #include "Engine/Gpu/ShaderParams.h"
 #include "Engine/Gpu/SystemInfo.h"
 #include "tests/Engine/Gpu/GpuTestKernelsProgram.h"
+#include "tests/Engine/Gpu/GpuTestSupport.h"
 
 #include <gtest/gtest.h>
 
-#include <stdexcept>
-#include <string>
 #include <vector>
 
 namespace Engine {
 namespace {
-
-const int k_first = ShaderParams::PropertyToID("e_first");
-const int k_count = ShaderParams::PropertyToID("e_count");
-const int k_value = ShaderParams::PropertyToID("e_value");
-const int k_out = ShaderParams::PropertyToID("b_out");
-
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 class ComputeProgramTest : public ::testing::Test {
 protected:

@@ -1,10 +1,10 @@
 #include "Engine/Gpu/GraphicsBuffer.h"
 #include "Engine/Gpu/SystemInfo.h"
+#include "tests/Engine/Gpu/GpuTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <numeric>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,16 +12,6 @@ namespace Engine {
 namespace {
 
 using Target = GraphicsBuffer::Target;
-
-template <class F>
-std::string ErrorOf(F&& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "<no error>";
-}
 
 TEST(GraphicsBuffer, SystemInfoNamesVulkanWithCompute) {
     EXPECT_EQ(SystemInfo::GraphicsDeviceTypeName(), "Vulkan");
