@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Apps/Viewer/DefaultScene.h"
+#include "Engine/Gpu/RenderTexture.h"
+#include "Engine/Rendering/Camera.h"
+#include "Engine/Rendering/CameraRenderLoop.h"
+#include "Engine/Rendering/DrawQueue.h"
+#include "Engine/Rendering/Pipeline/RenderPipeline.h"
+#include "Engine/Rendering/PngFile.h"
+#include "Engine/Scene/SceneObject.h"
+#include "Engine/Scene/World.h"
+#include "Runtime/Assets/OrvexAssetSpark.h"
+#include "Runtime/Assets/OrvexAssetUncompressed.h"
+#include "Runtime/Pipeline/OrvexPipelineFeature.h"
+#include "Runtime/Renderer/OrvexRenderer.h"
+#include "Runtime/Settings/BuiltInSettings.h"
+#include "Runtime/Settings/OrvexSettings.h"
+
+using namespace Engine;
+using namespace Orvex;
+
+namespace {
+
+constexpr uint32_t k_width = 96, k_height = 64;
+constexpr double k_shC0 = 0.28209479177387814;
+
+// Whole frames of the world, as the app runs them: the renderer's per-frame step, then every
+// camera drawing through CameraRenderLoop.
+class SceneDrawTest : public ::testing::Test {
+protected:
+    SceneDrawTest() {
+        RegisterBuiltInSettings();
+        hook = CameraRenderLoop::Install(world);
+        DrawQueue::Clear();
+        Ref<SceneObject> object = SceneObject::Create("splats");
+        renderer = object->AddComponent<OrvexRenderer>().Get();
+    }
+    ~SceneDrawTest() override {
+        RenderPipeline::Uninstall();
+        DrawQueue::Clear();
+        for (RenderTexture& t : targets)
+            t.Dispose();
+    }
+
+    Camera* MakeCamera(const char* name, Vector3 position, Vector3 lookAt, uint32_t width = k_width,
+                       uint32_t height = k_height) {
+        targets.emplace_back(width, height, name);
+        Ref<SceneObject> object = SceneObject::Create(name);
+        object->GetTransform().SetPosition(position);
+        object->GetTransform().SetRotation(Quaternion::LookRotation(lookAt - position));
+        Camera* camera = object->AddComponent<Camera>().Get();
+        camera->TargetTexture = targets.back();
+        camera->BackgroundColor = Color(0, 0, 0, 1);
+        cameras.push_back(camera);
+        return camera;
+    }
+
+    void Frame() { world.Step(1.0 / 60); }
+
+    std::vector<uint8_t> Pixels(const Camera& camera) const {
+        for (size_t i = 0; i < cameras.size(); ++i)
+            if (cameras[i] == &camera)
+                return targets[i].ReadPixels();
+        ADD_FAILURE() << "no target for the camera";
+        return {};
+    }
+    static std::array<int, 3> At(const std::vector<uint8_t>& pixels, uint32_t width, uint32_t x, uint32_t y) {
+        const size_t i = (size_t(y) * width + x) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+
+    // Splats with base colours, opaque, round, unrotated.
+    struct Splat {
+        Vector3 position;
+        float size;
+        Vector3 color;
+    };
+    static Ref<OrvexAssetUncompressed> MakeAsset(const std::vector<Splat>& splats) {
+        auto asset = Object::Create<OrvexAssetUncompressed>();
+        asset->SplatCount = uint32_t(splats.size());
+        asset->SHBands = 0;
+        asset->Allocate();
+        asset->Bounds = Bounds(splats[0].position, {});
+        for (size_t i = 0; i < splats.size(); ++i) {
+            const Splat& s = splats[i];
+            asset->Positions[i] = s.position;
+            asset->Scales[i] = {s.size, s.size, s.size};
+            asset->Rotations[i] = {1, 0, 0, 0};
+            const Vector3 dc = (s.color - Vector3(0.5f, 0.5f, 0.5f)) / float(k_shC0);
+            asset->Colors[i] = {dc.x, dc.y, dc.z, 1.0f};
+            asset->Bounds.Encapsulate(s.position);
+        }
+        return asset;
+    }
+
+    World world;
+    int hook = 0;
+    OrvexRenderer* renderer = nullptr;
+    std::vector<RenderTexture> targets;
+    std::vector<Camera*> cameras;  // the camera drawing into each target
+};
+
+double Psnr(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+    double sum = 0;
+    size_t n = 0;
+    for (size_t i = 0; i < a.size(); ++i) {
+        if (i % 4 == 3)
+            continue;
+        const double d = double(a[i]) - double(b[i]);
+        sum += d * d;
+        ++n;
+    }
+    const double mse = sum / double(n);
+    return mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+TEST_F(SceneDrawTest, TheNearSplatHidesTheFarOneFromEitherSide) {
+    // Red at z = -0.5, blue at z = 0.5, overlapping on the screen; the sorter must put the
+    // nearer one last whichever side the camera is on.
+    renderer->OrvexAsset = MakeAsset({{{0, 0, -0.5f}, 0.3f, {1, 0, 0}}, {{0, 0, 0.5f}, 0.3f, {0, 0, 1}}});
+    Camera* front = MakeCamera("front", {0, 0, -5}, {0, 0, 0});
+    Camera* back = MakeCamera("back", {0, 0, 5}, {0, 0, 0});
+    Frame();
+    // Both cameras in one frame, each with its own sort.
+    const auto seenFront = At(Pixels(*front), k_width, k_width / 2, k_height / 2);
+    const auto seenBack = At(Pixels(*back), k_width, k_width / 2, k_height / 2);
+    EXPECT_GT(seenFront[0], 200);
+    EXPECT_LT(seenFront[2], 40) << "from the front the red splat is nearer";
+    EXPECT_GT(seenBack[2], 200);
+    EXPECT_LT(seenBack[0], 40) << "from behind the blue splat is nearer";
+}
+
+TEST_F(SceneDrawTest, BothCameraRoadsGiveTheSameImage) {
+    std::vector<Splat> splats;
+    for (int i = 0; i < 40; ++i)
+        splats.push_back({{-2.0f + 0.1f * i, 0.05f * float(i % 7) - 0.2f, 0.3f * float(i % 5)}, 0.12f,
+                          {float(i % 3) * 0.45f, float(i % 4) * 0.3f, 0.9f - 0.02f * i}});
+    renderer->OrvexAsset = MakeAsset(splats);
+    Camera* camera = MakeCamera("camera", {0.3f, 0.4f, -4}, {0, 0, 0.5f});
+    Frame();
+    const std::vector<uint8_t> plain = Pixels(*camera);
+
+    RenderPipeline::Install(RenderPipelineAsset{{std::make_shared<OrvexPipelineFeature>()}});
+    // Clear the target so the image below can only come from the pipeline's frame.
+    targets.back().Dispose();
+    targets.back() = RenderTexture(k_width, k_height, "camera");
+    camera->TargetTexture = targets.back();
+    Frame();
+    const std::vector<uint8_t> piped = Pixels(*camera);
+
+    int lit = 0;
+    for (size_t i = 0; i < plain.size(); i += 4)
+        lit += plain[i] + plain[i + 1] + plain[i + 2] > 30;
+    EXPECT_GT(lit, 100) << "the scene is on screen";
+    EXPECT_EQ(piped, plain);
+}
+
+TEST_F(SceneDrawTest, EachFrameOfAProgressiveUploadDrawsTheUploadedPrefix) {
+    // One splat per cell of a 10 x 3 grid; 8 per batch.
+    OrvexSettings::Instance()->UploadBatchSize = 8;
+    std::vector<Splat> splats;
+    for (int i = 0; i < 30; ++i)
+        splats.push_back({{-2.25f + 0.5f * float(i % 10), 0.5f - 0.5f * float(i / 10), 0}, 0.06f, {1, 1, 1}});
+    renderer->OrvexAsset = MakeAsset(splats);
+    renderer->AsyncUpload = true;
+    Camera* camera = MakeCamera("camera", {0, 0, -5}, {0, 0, 0}, 160, 96);
+    auto cellOf = [&](const Splat& s) {
+        const Vector3 ndc = (camera->ProjectionMatrix() * camera->WorldToCameraMatrix()).MultiplyPoint(s.position);
+        return std::array<uint32_t, 2>{uint32_t((ndc.x * 0.5f + 0.5f) * 160), uint32_t((0.5f - ndc.y * 0.5f) * 96)};
+    };
+    for (uint32_t frame = 1; frame <= 5; ++frame) {
+        Frame();
+        const uint32_t uploaded = std::min(30u, 8u * frame);
+        ASSERT_EQ(renderer->SplatCount(), uploaded);
+        const std::vector<uint8_t> pixels = Pixels(*camera);
+        for (uint32_t i = 0; i < 30; ++i) {
+            const auto [x, y] = cellOf(splats[i]);
+            EXPECT_EQ(At(pixels, 160, x, y)[1] > 128, i < uploaded) << "frame " << frame << ", splat " << i;
+        }
+    }
+}
+
+TEST_F(SceneDrawTest, ThePackedLayoutDrawsNearlyTheSameImage) {
+    const std::filesystem::path dir = testing::TempDir();
+    const std::string defaultScene = (dir / "orvex_default_scene.ply").string();
+    DefaultScene::WritePly(defaultScene);
+    struct Case {
+        const char* name;
+        std::string path;
+        double minPsnr;
+    };
+    const Case cases[] = {
+        {"default_scene", defaultScene, 35.0},
+        {"train_1000", std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply", 35.0},
+    };
+    // The viewer's placement: the scene at (0, 0.5, 3) turned 180 degrees about z, seen from
+    // eye height.
+    renderer->GetSceneObject().GetTransform().SetPosition({0, 0.5f, 3});
+    renderer->GetSceneObject().GetTransform().SetEulerAngles({0, 0, 180});
+    Camera* camera = MakeCamera("camera", {0, 1.6f, -1}, {0, 0.5f, 3}, 320, 240);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> images[2];
+        for (int layout = 0; layout < 2; ++layout) {
+            Ref<OrvexAsset> asset;
+            if (layout == 0)
+                asset = Object::Create<OrvexAssetUncompressed>();
+            else
+                asset = Object::Create<OrvexAssetSpark>();
+            asset->LoadFromPly(c.path);
+            renderer->OrvexAsset = asset;
+            Frame();
+            ASSERT_TRUE(renderer->Valid()) << c.name;
+            images[layout] = Pixels(*camera);
+            PngFile::Write(dir / (std::string("orvex_layout_") + c.name + "_" + std::to_string(layout) + ".png"), 320,
+                           240, images[layout]);
+            renderer->OrvexAsset = Ref<OrvexAsset>();
+            Object::DestroyImmediate(asset.Get());
+        }
+        int lit = 0;
+        for (size_t i = 0; i < images[0].size(); i += 4)
+            lit += images[0][i] + images[0][i + 1] + images[0][i + 2] > 30;
+        EXPECT_GT(lit, 2000) << c.name << ": the scene fills part of the view";
+        const double psnr = Psnr(images[0], images[1]);
+        std::printf("%s: packed against uncompressed layout, PSNR %.2f dB\n", c.name, psnr);
+        EXPECT_GE(psnr, c.minPsnr) << c.name;
+    }
+}
+
+} // namespace
