@@ -204,17 +204,6 @@ void AppendRecord(std::vector<float>& records, Vector3 p, Vector4 color, Vector3
 
 class OrvexAssetSparkTest : public PlyFixture {
 protected:
-    template <typename Error>
-    static std::string LoadError(OrvexAssetSpark& asset, const std::string& path) {
-        try {
-            asset.LoadFromPly(path);
-        } catch (const Error& e) {
-            return e.what();
-        }
-        ADD_FAILURE() << "no error of the expected type";
-        return {};
-    }
-
     OrvexAssetSpark asset;
 };
 

@@ -39,18 +39,6 @@ void AppendRecord(std::vector<float>& records, const Splat& s, int shCount = 0, 
 
 class OrvexAssetUncompressedTest : public PlyFixture {
 protected:
-    // The load's error message, failing the test when it throws none or another type.
-    template <typename Error>
-    std::string LoadError(OrvexAssetUncompressed& asset, const std::string& path) {
-        try {
-            asset.LoadFromPly(path);
-        } catch (const Error& e) {
-            return e.what();
-        }
-        ADD_FAILURE() << "no error of the expected type";
-        return {};
-    }
-
     OrvexAssetUncompressed asset;
 };
 

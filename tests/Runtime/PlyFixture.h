@@ -51,6 +51,18 @@ protected:
         return path.string();
     }
 
+    // The load's error message, failing the test when it throws none or another type.
+    template <typename Error, typename Asset>
+    static std::string LoadError(Asset& asset, const std::string& path) {
+        try {
+            asset.LoadFromPly(path);
+        } catch (const Error& e) {
+            return e.what();
+        }
+        ADD_FAILURE() << "no error of the expected type";
+        return {};
+    }
+
     const std::filesystem::path& Folder() const { return m_folder; }
 
 private:
