@@ -1,9 +1,10 @@
 #include "DefaultScene.h"
 
 #include <cmath>
-#include <fstream>
 #include <stdexcept>
 #include <vector>
+
+#include "Runtime/Assets/PlyFileWriter.h"
 
 namespace {
 
@@ -58,18 +59,9 @@ void DefaultScene::WritePly(const std::string& path) {
                     0.1f);
     }
 
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << "ply\nformat binary_little_endian 1.0\ncomment orvex default scene\n"
-        << "element vertex " << (k_SphereSplats + k_HelixSplats) << "\n";
-    for (const char* p : {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2"})
-        out << "property float " << p << "\n";
-    for (int i = 0; i < k_SHProperties; ++i)
-        out << "property float f_rest_" << i << "\n";
-    for (const char* p : {"opacity", "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"})
-        out << "property float " << p << "\n";
-    out << "end_header\n";
-    out.write(reinterpret_cast<const char*>(records.data()), static_cast<std::streamsize>(records.size() * sizeof(float)));
-    out.close();
-    if (!out)
+    Orvex::PlyFileWriter out(path, k_SphereSplats + k_HelixSplats, Orvex::PlyFileWriter::SplatProperties(k_SHProperties),
+                             "orvex default scene");
+    out.Write(records);
+    if (!out.Close())
         throw std::runtime_error("cannot write '" + path + "'");
 }

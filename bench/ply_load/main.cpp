@@ -20,6 +20,7 @@
 
 #include "Runtime/Assets/OrvexAssetSpark.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
+#include "Runtime/Assets/PlyFileWriter.h"
 #include "Runtime/Core/OrvexUtils.h"
 #include "Runtime/Resources/OrvexResourceSpark.h"
 #include "Runtime/Resources/OrvexResourceUncompressed.h"
@@ -57,15 +58,7 @@ private:
 };
 
 void WriteScene(const std::string& path) {
-    std::ofstream out(path, std::ios::binary);
-    out << "ply\nformat binary_little_endian 1.0\nelement vertex " << k_Splats << "\n";
-    for (const char* p : {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2"})
-        out << "property float " << p << "\n";
-    for (int i = 0; i < k_SHProperties; ++i)
-        out << "property float f_rest_" << i << "\n";
-    for (const char* p : {"opacity", "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"})
-        out << "property float " << p << "\n";
-    out << "end_header\n";
+    Orvex::PlyFileWriter out(path, k_Splats, Orvex::PlyFileWriter::SplatProperties(k_SHProperties));
 
     Random random;
     std::vector<float> chunk;
@@ -81,11 +74,11 @@ void WriteScene(const std::string& path) {
         for (int k = 0; k < 4; ++k)
             chunk.push_back(random.Next(-1.3f, 1.3f));
         if (chunk.size() >= (size_t(1) << 20) || i + 1 == k_Splats) {
-            out.write(reinterpret_cast<const char*>(chunk.data()), static_cast<std::streamsize>(chunk.size() * sizeof(float)));
+            out.Write(chunk);
             chunk.clear();
         }
     }
-    if (!out)
+    if (!out.Close())
         throw std::runtime_error("cannot write " + path);
 }
 
