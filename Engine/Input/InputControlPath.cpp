@@ -1,10 +1,10 @@
 #include "Engine/Input/InputControlPath.h"
 
 #include <algorithm>
-#include <cctype>
 #include <vector>
 
 #include "Engine/Input/InputDevice.h"
+#include "Engine/Text/AsciiCase.h"
 
 namespace Engine {
 
@@ -20,17 +20,11 @@ std::vector<std::string_view> Split(std::string_view path) {
     }
 }
 
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
-
 bool Glob(std::string_view pattern, std::string_view text) {
     const size_t star = pattern.find('*');
     if (star == std::string_view::npos)
-        return EqualsIgnoreCase(pattern, text);
-    if (text.size() < star || !EqualsIgnoreCase(pattern.substr(0, star), text.substr(0, star)))
+        return AsciiCase::Equals(pattern, text);
+    if (text.size() < star || !AsciiCase::Equals(pattern.substr(0, star), text.substr(0, star)))
         return false;
     const std::string_view rest = pattern.substr(star + 1);
     for (size_t i = star; i <= text.size(); ++i)
@@ -63,7 +57,7 @@ bool InputControlPath::Matches(std::string_view pattern, const InputDevice& devi
             const size_t end = static_cast<size_t>(segment.data() + segment.size() - control.data());
             const auto& usages = device.Usages(control.substr(0, end));
             const std::string_view usage = want.substr(1, want.size() - 2);
-            if (std::none_of(usages.begin(), usages.end(), [&](const std::string& u) { return EqualsIgnoreCase(u, usage); }))
+            if (std::none_of(usages.begin(), usages.end(), [&](const std::string& u) { return AsciiCase::Equals(u, usage); }))
                 return false;
         } else if (!Glob(want, segment)) {
             return false;

@@ -11,19 +11,11 @@
 #include "Engine/Net/Private/HttpWorker.h"
 #include "Engine/Net/Private/RequestState.h"
 #include "Engine/Net/Uri.h"
+#include "Engine/Text/AsciiCase.h"
 
 namespace Engine {
 
 namespace {
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 // RFC 9110 token characters.
 bool IsToken(std::string_view name) {
     if (name.empty())
@@ -38,7 +30,7 @@ bool IsToken(std::string_view name) {
 
 std::optional<std::string> Find(const std::vector<HttpHeader>& headers, std::string_view name) {
     for (const HttpHeader& header : headers)
-        if (EqualsIgnoreCase(header.name, name))
+        if (AsciiCase::Equals(header.name, name))
             return header.value;
     return std::nullopt;
 }
@@ -99,7 +91,7 @@ void WebRequest::SetRequestHeader(std::string_view name, std::string_view value)
         throw std::invalid_argument("WebRequest::SetRequestHeader(): the value of '" + std::string(name) +
                                     "' holds a line break or a null character");
     for (HttpHeader& header : s.headers)
-        if (EqualsIgnoreCase(header.name, name)) {
+        if (AsciiCase::Equals(header.name, name)) {
             header.value = std::string(value);
             return;
         }

@@ -1,6 +1,5 @@
 #include "Engine/Net/Private/HttpWorker.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <curl/curl.h>
@@ -9,19 +8,11 @@
 
 #include "Engine/Net/Private/RequestState.h"
 #include "Engine/Net/Uri.h"
+#include "Engine/Text/AsciiCase.h"
 
 namespace Engine::detail {
 
 namespace {
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\r' || text.front() == '\n'))
         text.remove_prefix(1);
@@ -83,7 +74,7 @@ struct Transfer {
         const std::optional<Uri> target = Uri::TryParse(url);
         const bool sameOrigin = origin && target && origin->HasSameOrigin(*target);
         for (const HttpHeader& header : state->headers) {
-            if (EqualsIgnoreCase(header.name, "Authorization") && !sameOrigin)
+            if (AsciiCase::Equals(header.name, "Authorization") && !sameOrigin)
                 continue;
             // "Name;" is libcurl's way of sending a header with an empty value.
             const std::string line = header.value.empty() ? header.name + ";" : header.name + ": " + header.value;
@@ -129,9 +120,9 @@ struct Transfer {
         if (colon == std::string_view::npos)
             return length;
         HttpHeader header{std::string(Trim(content.substr(0, colon))), std::string(Trim(content.substr(colon + 1)))};
-        if (EqualsIgnoreCase(header.name, "Location"))
+        if (AsciiCase::Equals(header.name, "Location"))
             self.location = header.value;
-        if (EqualsIgnoreCase(header.name, "Content-Length"))
+        if (AsciiCase::Equals(header.name, "Content-Length"))
             self.contentLength = std::strtoll(header.value.c_str(), nullptr, 10);
         self.headers.push_back(std::move(header));
         return length;
