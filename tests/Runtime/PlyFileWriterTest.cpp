@@ -48,8 +48,23 @@ TEST_F(PlyFileWriterTest, WritesTheHeaderThenEveryAppendInOrder) {
 }
 
 TEST_F(PlyFileWriterTest, SplatPropertiesAreTheTrainingToolsOrder) {
-    for (int shCount : {0, 9, 45})
-        EXPECT_EQ(PlyFileWriter::SplatProperties(shCount), SplatProperties(shCount)) << shCount;
+    struct Case {
+        int shCount;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {0, {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2", "opacity", "scale_0", "scale_1", "scale_2",
+             "rot_0", "rot_1", "rot_2", "rot_3"}},
+        {3, {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2", "f_rest_0", "f_rest_1", "f_rest_2",
+             "opacity", "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PlyFileWriter::SplatProperties(c.shCount), c.expected) << c.shCount;
+    const std::vector<std::string> full = PlyFileWriter::SplatProperties(45);
+    ASSERT_EQ(full.size(), 62u);
+    EXPECT_EQ(full[9], "f_rest_0");
+    EXPECT_EQ(full[53], "f_rest_44");
+    EXPECT_EQ(full[54], "opacity");
 }
 
 TEST_F(PlyFileWriterTest, CloseTellsAFileThatCouldNotBeWritten) {

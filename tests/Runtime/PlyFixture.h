@@ -10,6 +10,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "Runtime/Assets/PlyFileWriter.h"
+
 // A temporary folder per test, and PLY files built from a header text and float records.
 class PlyFixture : public ::testing::Test {
 protected:
@@ -32,12 +34,7 @@ protected:
     // As training tools write them: x y z nx ny nz f_dc_0..2 [f_rest_0..n-1] opacity
     // scale_0..2 rot_0..3, 17 + n properties.
     static std::vector<std::string> SplatProperties(int shCount = 0) {
-        std::vector<std::string> p = {"x", "y", "z", "nx", "ny", "nz", "f_dc_0", "f_dc_1", "f_dc_2"};
-        for (int i = 0; i < shCount; ++i)
-            p.push_back("f_rest_" + std::to_string(i));
-        for (const char* name : {"opacity", "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"})
-            p.push_back(name);
-        return p;
+        return Orvex::PlyFileWriter::SplatProperties(shCount);
     }
 
     std::string WriteFile(const std::string& name, const std::string& header, const std::vector<float>& records = {},
