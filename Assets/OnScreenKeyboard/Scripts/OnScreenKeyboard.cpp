@@ -49,6 +49,16 @@ void DeleteSelection(Engine::InputField& field, Selection selection) {
     field.SetText(std::move(text));
     field.SetCaretPosition(selection.start);
 }
+
+// Deletes the field's selection when it has one; false when there is none.
+bool DeleteSelectionIfAny(Engine::InputField& field) {
+    const Selection selection = SelectionOf(field);
+    if (!selection.Exists())
+        return false;
+    DeleteSelection(field, selection);
+    return true;
+}
+
 } // namespace
 
 void OnScreenKeyboard::Awake() {
@@ -224,13 +234,8 @@ void OnScreenKeyboard::InsertSpaceCharacter() { InsertCharacter(u" "); }
 
 void OnScreenKeyboard::DeleteCharacter() {
     Engine::InputField* field = inputField.Get();
-    if (!field)
+    if (!field || DeleteSelectionIfAny(*field))
         return;
-    const Selection selection = SelectionOf(*field);
-    if (selection.Exists()) {
-        DeleteSelection(*field, selection);
-        return;
-    }
     const int caret = field->CaretPosition();
     if (caret == 0)
         return;
@@ -243,13 +248,8 @@ void OnScreenKeyboard::DeleteCharacter() {
 
 void OnScreenKeyboard::DeleteCharacterAtCaret() {
     Engine::InputField* field = inputField.Get();
-    if (!field)
+    if (!field || DeleteSelectionIfAny(*field))
         return;
-    const Selection selection = SelectionOf(*field);
-    if (selection.Exists()) {
-        DeleteSelection(*field, selection);
-        return;
-    }
     const int caret = field->CaretPosition();
     std::u16string text = field->Text();
     if (caret >= static_cast<int>(text.size()))
