@@ -3,13 +3,15 @@
 // to completion. The scene: random Gaussians (fixed seed) at SH degree 3, positions uniform
 // in [-5, 5]^3, log-scales normal (mean -4, deviation 0.3), opacity logits uniform in
 // [-1, 2], random base colours, higher SH coefficients normal (deviation 0.05), random unit
-// quaternions. Two cameras with a vertical field of view of 26.3 degrees and a near plane at
-// 0.2: at the cube's centre, and 25 units away on the z axis looking at it. For 1M and 100k splats it prints
-// the median, minimum and maximum over the frames of the whole frame, its sort and its draw,
-// and the same frame with the sort skipped (the baseline), then `frame_ms_1M T` (median
-// frame of the outside camera at 1M) and last `RESULT frame_vs_unsorted_1M R` (that frame
-// over its unsorted baseline). `--frames N` (default 30), `--out DIR` writes each camera's
-// image as a PNG.
+// quaternions, written as a PLY file and read into the layout measured. Two cameras with a
+// vertical field of view of 26.3 degrees and a near plane at 0.2: at the cube's centre, and
+// 25 units away on the z axis looking at it. For 1M and 100k splats it prints the median,
+// minimum and maximum over the frames of the whole frame, its sort and its draw, and the
+// same frame with the sort skipped (the baseline); then the packed layout's frames at 1M.
+// Figures: `RESULT frame_vs_unsorted_1M R` (outside camera, 1M, over its unsorted frame),
+// `RESULT frame_ms_1M T` (median frame of the outside camera at 1M) and last
+// `RESULT packed_frame_vs_uncompressed R` (that frame over the packed layout's).
+// `--frames N` (default 30), `--out DIR` writes each camera's image as a PNG.
 
 #include "Engine/Gpu/Graphics.h"
 #include "Engine/Gpu/RenderTexture.h"
@@ -21,8 +23,8 @@
 #include "Engine/Rendering/PngFile.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Scene/World.h"
+#include "Runtime/Assets/OrvexAssetSpark.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
-#include "Runtime/Core/OrvexUtils.h"
 #include "Runtime/Resources/OrvexResource.h"
 #include "Runtime/Settings/BuiltInSettings.h"
 #include "Runtime/Settings/OrvexMaterial.h"
@@ -35,6 +37,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <optional>
 #include <random>
@@ -50,27 +53,48 @@ using namespace Orvex;
 constexpr uint32_t k_width = 1280, k_height = 720;
 constexpr float k_fieldOfView = 26.3f;
 
-Ref<OrvexAssetUncompressed> MakeScene(uint32_t n) {
+// The generated scene as a binary PLY file of SH degree 3 (45 f_rest values per splat).
+void WriteScene(uint32_t n, const std::filesystem::path& path) {
     std::mt19937 rng(20240601u + n);
     std::uniform_real_distribution<float> position(-5.0f, 5.0f), logit(-1.0f, 2.0f), unit(0.0f, 1.0f);
     std::normal_distribution<float> logScale(-4.0f, 0.3f), sh(0.0f, 0.05f), gauss(0.0f, 1.0f);
-    auto asset = Object::Create<OrvexAssetUncompressed>();
-    asset->SplatCount = n;
-    asset->SHBands = 3;
-    asset->Allocate();
+    constexpr int k_rest = 45, k_floats = 3 + 3 + k_rest + 1 + 3 + 4;
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "ply\nformat binary_little_endian 1.0\nelement vertex " << n << "\n";
+    for (const char* p : {"x", "y", "z", "f_dc_0", "f_dc_1", "f_dc_2"})
+        out << "property float " << p << "\n";
+    for (int i = 0; i < k_rest; ++i)
+        out << "property float f_rest_" << i << "\n";
+    for (const char* p : {"opacity", "scale_0", "scale_1", "scale_2", "rot_0", "rot_1", "rot_2", "rot_3"})
+        out << "property float " << p << "\n";
+    out << "end_header\n";
+    std::vector<float> record(k_floats);
     for (uint32_t i = 0; i < n; ++i) {
-        asset->Positions[i] = {position(rng), position(rng), position(rng)};
-        asset->Scales[i] = {std::exp(logScale(rng)), std::exp(logScale(rng)), std::exp(logScale(rng))};
-        Vector4 q{gauss(rng), gauss(rng), gauss(rng), gauss(rng)};
-        const float length = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-        asset->Rotations[i] = q * (1.0f / length);
+        float* f = record.data();
+        for (int k = 0; k < 3; ++k)
+            *f++ = position(rng);
         // Base colour uniform in 0..1, stored as the coefficient that gives it.
-        const auto dc = [&] { return (unit(rng) - 0.5f) / 0.28209479f; };
-        asset->Colors[i] = {dc(), dc(), dc(), OrvexUtils::Sigmoid(logit(rng))};
+        for (int k = 0; k < 3; ++k)
+            *f++ = (unit(rng) - 0.5f) / 0.28209479f;
+        for (int k = 0; k < k_rest; ++k)
+            *f++ = sh(rng);
+        *f++ = logit(rng);
+        for (int k = 0; k < 3; ++k)
+            *f++ = logScale(rng);
+        float q[4] = {gauss(rng), gauss(rng), gauss(rng), gauss(rng)};
+        const float length = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+        for (float v : q)
+            *f++ = v / length;
+        out.write(reinterpret_cast<const char*>(record.data()), std::streamsize(record.size() * sizeof(float)));
     }
-    for (size_t j = 0; j < asset->SHs.size(); ++j)
-        asset->SHs[j] = {sh(rng), sh(rng), sh(rng)};
-    asset->Bounds = Bounds({0, 0, 0}, {5, 5, 5});
+    if (!out)
+        throw std::runtime_error("cannot write " + path.string());
+}
+
+template <class Asset>
+Ref<OrvexAsset> LoadScene(const std::filesystem::path& path) {
+    Ref<Asset> asset = Object::Create<Asset>();
+    asset->LoadFromPly(path.string());
     return asset;
 }
 
@@ -91,7 +115,7 @@ double Ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(
 // One asset on the GPU with its order buffer, sort buffers and draw parameters.
 class SplatFrame {
 public:
-    explicit SplatFrame(const Ref<OrvexAssetUncompressed>& asset) : m_asset(asset) {
+    explicit SplatFrame(const Ref<OrvexAsset>& asset) : m_asset(asset) {
         OrvexSettings& settings = *OrvexSettings::Instance();
         const uint32_t n = asset->SplatCount;
         m_resource = asset->CreateResource();
@@ -103,7 +127,7 @@ public:
         m_pass->InitPayload(init, m_order, n);
         Graphics::ExecuteCommandBuffer(init);
 
-        m_params.emplace(settings.Materials[0]->Materials()[asset->SHBands][0]);
+        m_params.emplace(asset->Materials()[0]);
         asset->SetupMaterialPropertyBlock(m_params->matProps, *m_resource);
         MaterialPropertyBlock& p = m_params->matProps;
         p.SetBuffer(ShaderParams::PropertyToID("_OrderBuffer"), m_order);
@@ -144,7 +168,7 @@ public:
     }
 
 private:
-    Ref<OrvexAssetUncompressed> m_asset;
+    Ref<OrvexAsset> m_asset;
     std::shared_ptr<OrvexResource> m_resource;
     GraphicsBuffer m_order;
     std::unique_ptr<ISorterResource> m_sorter;
@@ -209,28 +233,39 @@ int main(int argc, char** argv) {
 
     std::printf("device: %s; %ux%u, vertical field of view %.1f degrees, %d frames per figure\n",
                 SystemInfo::GraphicsDeviceName().c_str(), k_width, k_height, k_fieldOfView, frames);
-    double frame1M = 0, ratio1M = 0;
-    for (uint32_t n : {1000000u, 100000u}) {
-        auto asset = MakeScene(n);
+    const std::filesystem::path scene = std::filesystem::temp_directory_path() / "orvex_frame_bench.ply";
+    struct Run {
+        uint32_t n;
+        bool packed;
+    };
+    double frame1M = 0, ratio1M = 0, packed1M = 0;
+    for (const Run run : {Run{1000000u, false}, Run{100000u, false}, Run{1000000u, true}}) {
+        WriteScene(run.n, scene);
+        Ref<OrvexAsset> asset = run.packed ? LoadScene<OrvexAssetSpark>(scene) : LoadScene<OrvexAssetUncompressed>(scene);
+        std::filesystem::remove(scene);
+        const char* layout = run.packed ? "packed" : "uncompressed";
         SplatFrame frame(asset);
         for (Camera* camera : {inside, outside}) {
             const Result r = Measure(frame, *camera, frames);
             const std::string name = camera->GetSceneObject().Name();
-            std::printf("%7u splats, SH 3, camera %-7s frame %s = sort %s + draw %s\n", n, name.c_str(),
-                        Format(r.frame).c_str(), Format(r.sort).c_str(), Format(r.draw).c_str());
-            std::printf("%7s                            unsorted frame %s; %.1f M splats/s sorted and drawn\n", "",
-                        Format(r.unsorted).c_str(), n / (r.frame.median / 1000.0) / 1e6);
+            std::printf("%7u splats, SH 3, %-12s camera %-7s frame %s = sort %s + draw %s\n", run.n, layout,
+                        name.c_str(), Format(r.frame).c_str(), Format(r.sort).c_str(), Format(r.draw).c_str());
+            std::printf("%7s                                         unsorted frame %s; %.1f M splats/s sorted and drawn\n",
+                        "", Format(r.unsorted).c_str(), run.n / (r.frame.median / 1000.0) / 1e6);
             if (!out.empty())
-                PngFile::Write(out / ("frame_" + std::to_string(n) + "_" + name + ".png"), target);
-            if (n == 1000000u && camera == outside) {
+                PngFile::Write(out / ("frame_" + std::to_string(run.n) + "_" + layout + "_" + name + ".png"), target);
+            if (run.n == 1000000u && camera == outside && !run.packed) {
                 frame1M = r.frame.median;
                 ratio1M = r.frame.median / r.unsorted.median;
             }
+            if (run.n == 1000000u && camera == outside && run.packed)
+                packed1M = r.frame.median;
         }
         Object::DestroyImmediate(asset.Get());
     }
     target.Dispose();
-    std::printf("frame_ms_1M %.1f\n", frame1M);
     std::printf("RESULT frame_vs_unsorted_1M %.3f\n", ratio1M);
+    std::printf("RESULT frame_ms_1M %.1f\n", frame1M);
+    std::printf("RESULT packed_frame_vs_uncompressed %.3f\n", frame1M / packed1M);
     return 0;
 }
