@@ -74,13 +74,17 @@ bool TaskScheduler::IsDue(const Entry& entry) const {
 }
 
 void TaskScheduler::ResumeDue() {
-    // Tasks started during this pass wait for the next frame.
+    // Tasks started during this pass wait for the next frame. A condition runs outside any
+    // step yet may stop tasks, its own among them: the pass counts as running so that no
+    // entry is freed under it.
+    ++m_depth;
     const size_t count = m_entries.size();
     for (size_t i = 0; i < count; ++i) {
         Entry* entry = m_entries[i].get();
         if (entry && IsDue(*entry))
             Step(*entry);
     }
+    --m_depth;
     Sweep();
 }
 

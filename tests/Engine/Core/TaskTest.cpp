@@ -149,6 +149,21 @@ TEST_F(TaskTest, StopAllEndsTheOwnersTasksIncludingTheRunningOne) {
     EXPECT_EQ(trace.back(), "kept end");
 }
 
+TEST_F(TaskTest, AConditionThatStopsItsOwnersTasksLeavesTheOthersDueThisFrame) {
+    Host* other = object->AddComponent<Host>().Get();
+    host->StartTask([](Host* h) -> Task {
+        co_await WaitUntil{[h] {
+            h->StopAllTasks();
+            return true;
+        }};
+        ADD_FAILURE() << "a task stopped by its own condition resumed";
+    }(host));
+    other->StartTask(Record(trace, "kept", 1));
+    world.Step(0.1);
+    EXPECT_EQ(trace, (std::vector<std::string>{"kept begin", "kept end"}));
+    EXPECT_EQ(host->RunningTaskCount(), 0u);
+}
+
 TEST_F(TaskTest, DeactivatingOrDestroyingTheOwnerEndsItsTasks) {
     int steps = 0;
     host->StartTask([](int& s) -> Task {
