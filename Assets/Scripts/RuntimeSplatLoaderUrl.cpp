@@ -69,10 +69,14 @@ std::string ProgressText(float progress) {
     return text;
 }
 
-// Cookies are session secrets; the failure log names the header but not its value.
+// Cookies are session secrets; the failure log names the header but not its value. A
+// redirect's Location may carry user info.
 std::string HeaderLine(const Engine::HttpHeader& header) {
-    const bool secret = Lower(header.name) == "set-cookie";
-    return "  " + header.name + ": " + (secret ? std::string("<hidden>") : header.value);
+    const std::string name = Lower(header.name);
+    const std::string value = name == "set-cookie" ? std::string("<hidden>")
+                              : name == "location"  ? Shown(header.value)
+                                                    : header.value;
+    return "  " + header.name + ": " + value;
 }
 } // namespace
 

@@ -274,6 +274,16 @@ TEST_F(UrlRoadTest, CookieValuesAndUserInfoNeverReachTheLog) {
         EXPECT_EQ(e.message.find("hunter2"), std::string::npos) << e.message;
 }
 
+TEST_F(UrlRoadTest, TheUserInfoOfARefusedRedirectNeverReachesTheLog) {
+    NginxServer::Options options;
+    options.redirectTarget = "ftp://someone:hunter2@127.0.0.1";
+    Serve(options);
+    EXPECT_EQ(Stream(server->Url("/redirect-away/scene.ply")), (std::vector<std::string>{"Downloading", "Download Failed!"}));
+    EXPECT_TRUE(Logged("  Location: ftp://127.0.0.1/scene.ply"));
+    for (const LogEntry& e : log.Entries())
+        EXPECT_EQ(e.message.find("hunter2"), std::string::npos) << e.message;
+}
+
 TEST_F(UrlRoadTest, TheHeaderGoesOnlyToTheOwnAuthority) {
     Serve();
     // The same server under another host name is another authority.
