@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <emmintrin.h>
 #include <limits>
 
 #include "Runtime/Assets/PlyVertexReader.h"
@@ -22,18 +24,67 @@ uint8_t TruncatedByte(double v) {
     return static_cast<uint8_t>(static_cast<int32_t>(std::clamp(v, 0.0, 255.0)));
 }
 
-// v x factor clamped to [-factor, factor] in single precision, rounded half to even; NaN
-// gives 0. Rounding the float is rounding it widened to double, and the fraction of a
-// clamped float is exact; written without data-dependent branches, as random fractions
-// defeat branch prediction and this runs for every SH value of a file.
-int32_t QuantiseSH(float v, float factor) {
-    float t = std::min(std::max(v * factor, -factor), factor); // NaN passes through both
-    t = t == t ? t : 0.0f;
-    const float magnitude = std::fabs(t);
-    const int32_t whole = static_cast<int32_t>(magnitude);
-    const float fraction = magnitude - static_cast<float>(whole);
-    const int32_t up = int32_t(fraction > 0.5f) | (int32_t(fraction == 0.5f) & whole);
-    return static_cast<int32_t>(std::copysign(static_cast<float>(whole + (up & 1)), t));
+using Float4 = float __attribute__((vector_size(16)));
+using Int4 = int32_t __attribute__((vector_size(16)));
+
+Float4 Load4(const float* p) {
+    Float4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Four values x factor clamped to [-factor, factor] in single precision, rounded half to
+// even; NaN gives 0. Rounding the float is rounding it widened to double, and the fraction
+// of a clamped float is exact. Four lanes at once and free of data-dependent branches: this
+// runs for every SH value of a file, and random fractions defeat branch prediction.
+[[gnu::always_inline]] inline Int4 QuantiseSH(Float4 v, float factor) {
+    Float4 t = v * factor;
+    t = t < -factor ? Float4{} - factor : t; // NaN passes through both
+    t = factor < t ? Float4{} + factor : t;
+    t = t == t ? t : Float4{};
+    const Float4 magnitude = (Float4)((Int4)t & 0x7FFFFFFF);
+    const Int4 whole = __builtin_convertvector(magnitude, Int4);
+    const Float4 fraction = magnitude - __builtin_convertvector(whole, Float4);
+    const Int4 rounded = whole + (((fraction > 0.5f) | ((fraction == 0.5f) & whole)) & 1);
+    return t < 0.0f ? -rounded : rounded;
+}
+
+// OrvexUtils::FloatToSByte of two values, widened from the low half of x: x * 127 in double,
+// which is exact, NaN to 0, clamped to -127..127, rounded half to even. The results are in
+// the two low lanes.
+[[gnu::always_inline]] inline __m128i QuantiseSByte2(__m128 x) {
+    __m128d v = _mm_mul_pd(_mm_cvtps_pd(x), _mm_set1_pd(127.0));
+    v = _mm_and_pd(v, _mm_cmpord_pd(v, v));
+    v = _mm_max_pd(_mm_min_pd(v, _mm_set1_pd(127.0)), _mm_set1_pd(-127.0));
+    const __m128d magnitude = _mm_andnot_pd(_mm_set1_pd(-0.0), v);
+    const __m128i whole = _mm_cvttpd_epi32(magnitude);
+    const __m128d fraction = _mm_sub_pd(magnitude, _mm_cvtepi32_pd(whole));
+    // The low 32 bits of each 64-bit mask, moved into lanes 0 and 1.
+    const auto low = [](__m128d mask) { return _mm_shuffle_epi32(_mm_castpd_si128(mask), 0x08); };
+    const __m128i up = _mm_or_si128(low(_mm_cmpgt_pd(fraction, _mm_set1_pd(0.5))),
+                                    _mm_and_si128(low(_mm_cmpeq_pd(fraction, _mm_set1_pd(0.5))), whole));
+    const __m128i rounded = _mm_add_epi32(whole, _mm_and_si128(up, _mm_set1_epi32(1)));
+    const __m128i negative = low(_mm_cmplt_pd(v, _mm_setzero_pd()));
+    return _mm_sub_epi32(_mm_xor_si128(rounded, negative), negative);
+}
+
+Int4 QuantiseSByte(Float4 x) {
+    const __m128 v = (__m128)x;
+    const __m128i lo = QuantiseSByte2(v), hi = QuantiseSByte2(_mm_movehl_ps(v, v));
+    return (Int4)_mm_unpacklo_epi64(lo, hi);
+}
+
+// The Count fields, zero-padded to whole lanes.
+template <size_t Count, typename Quantise>
+std::array<uint32_t, (Count + 3) / 4 * 4> QuantiseAll(const float (&sh)[Count], Quantise quantise) {
+    float padded[(Count + 3) / 4 * 4] = {};
+    std::memcpy(padded, sh, sizeof sh);
+    std::array<uint32_t, (Count + 3) / 4 * 4> fields;
+    for (size_t n = 0; n < Count; n += 4) {
+        const Int4 q = quantise(Load4(padded + n));
+        std::memcpy(fields.data() + n, &q, sizeof q);
+    }
+    return fields;
 }
 
 // Fields of Width bits in the little-endian bit stream of the words, field n at bit
@@ -41,12 +92,10 @@ int32_t QuantiseSH(float v, float factor) {
 template <size_t Words, uint32_t Width, size_t Count>
 std::array<uint32_t, Words> PackFields(const float (&sh)[Count], float factor) {
     static_assert(Count * Width < Words * 32 && Words * 32 <= 128, "the top bit stays 0");
-    uint32_t fields[Count];
-    for (uint32_t n = 0; n < Count; ++n)
-        fields[n] = static_cast<uint32_t>(QuantiseSH(sh[n], factor)) & ((1u << Width) - 1u);
+    const auto fields = QuantiseAll(sh, [factor](Float4 v) { return QuantiseSH(v, factor); });
     unsigned __int128 stream = 0;
     for (uint32_t n = 0; n < Count; ++n)
-        stream |= static_cast<unsigned __int128>(fields[n]) << (n * Width);
+        stream |= static_cast<unsigned __int128>(fields[n] & ((1u << Width) - 1u)) << (n * Width);
     std::array<uint32_t, Words> words;
     for (size_t k = 0; k < Words; ++k)
         words[k] = static_cast<uint32_t>(stream >> (32 * k));
@@ -206,8 +255,12 @@ std::array<uint32_t, 2> OrvexAssetSpark::PackSH1(const float (&sh)[9]) {
 }
 
 std::array<uint32_t, 4> OrvexAssetSpark::PackSH2(const float (&sh)[15]) {
-    return {PackSint8Bytes(sh[0], sh[1], sh[2], sh[3]), PackSint8Bytes(sh[4], sh[5], sh[6], sh[7]),
-            PackSint8Bytes(sh[8], sh[9], sh[10], sh[11]), PackSint8Bytes(sh[12], sh[13], sh[14], 0.0f)};
+    const std::array<uint32_t, 16> bytes = QuantiseAll(sh, QuantiseSByte);
+    std::array<uint32_t, 4> words;
+    for (size_t k = 0; k < 4; ++k)
+        words[k] = (bytes[4 * k] & 0xFF) | (bytes[4 * k + 1] & 0xFF) << 8 | (bytes[4 * k + 2] & 0xFF) << 16 |
+                   (bytes[4 * k + 3] & 0xFF) << 24;
+    return words;
 }
 
 std::array<uint32_t, 4> OrvexAssetSpark::PackSH3(const float (&sh)[21]) {
