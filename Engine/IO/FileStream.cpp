@@ -1,9 +1,8 @@
 #include "Engine/IO/FileStream.h"
 
 #include <cerrno>
-#include <cstdlib>
-#include <new>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,43 +31,48 @@ FileStream::FileStream(const std::string& path) : m_path(path) {
         ThrowFileError("cannot open", path, EISDIR);
     }
     m_length = static_cast<uint64_t>(info.st_size);
+    // Read-ahead for files not yet in the page cache.
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-    // Page-aligned: the kernel's copy into a buffer that is not aligned to a cache line
-    // runs several times slower on some processors.
-    m_buffer.reset(static_cast<unsigned char*>(std::aligned_alloc(k_BufferAlignment, k_BufferSize)));
-    if (!m_buffer) {
-        Close();
-        throw std::bad_alloc();
-    }
-    m_next = m_end = m_buffer.get();
 }
 
-void FileStream::AlignedFree::operator()(unsigned char* p) const noexcept { std::free(p); }
-
-FileStream::~FileStream() { Close(); }
+FileStream::~FileStream() {
+    Unmap();
+    Close();
+}
 
 FileStream::FileStream(FileStream&& other) noexcept
     : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_length(other.m_length),
-      m_filePosition(other.m_filePosition), m_buffer(std::move(other.m_buffer)),
+      m_filePosition(other.m_filePosition), m_window(other.m_window), m_windowLength(other.m_windowLength),
       m_next(other.m_next), m_end(other.m_end) {
     other.m_fd = -1;
+    other.m_window = nullptr;
     other.m_next = other.m_end = nullptr;
 }
 
 FileStream& FileStream::operator=(FileStream&& other) noexcept {
     if (this != &other) {
+        Unmap();
         Close();
         m_path = std::move(other.m_path);
         m_fd = other.m_fd;
         m_length = other.m_length;
         m_filePosition = other.m_filePosition;
-        m_buffer = std::move(other.m_buffer);
+        m_window = other.m_window;
+        m_windowLength = other.m_windowLength;
         m_next = other.m_next;
         m_end = other.m_end;
         other.m_fd = -1;
+        other.m_window = nullptr;
         other.m_next = other.m_end = nullptr;
     }
     return *this;
+}
+
+void FileStream::Unmap() noexcept {
+    if (m_window)
+        ::munmap(m_window, m_windowLength);
+    m_window = nullptr;
+    m_next = m_end = nullptr;
 }
 
 void FileStream::Close() noexcept {
@@ -77,42 +81,32 @@ void FileStream::Close() noexcept {
     m_fd = -1;
 }
 
-size_t FileStream::ReadFile(unsigned char* destination, size_t count) {
-    for (;;) {
-        const ssize_t got = ::read(m_fd, destination, count);
-        if (got >= 0) {
-            m_filePosition += static_cast<uint64_t>(got);
-            return static_cast<size_t>(got);
-        }
-        if (errno != EINTR)
-            ThrowFileError("cannot read", m_path, errno);
-    }
-}
-
 bool FileStream::Refill() {
-    const size_t got = ReadFile(m_buffer.get(), k_BufferSize);
-    m_next = m_buffer.get();
-    m_end = m_next + got;
-    return got > 0;
+    Unmap();
+    if (m_filePosition >= m_length)
+        return false;
+    // Windows start at multiples of k_WindowSize, as mmap requires page-aligned offsets.
+    const uint64_t left = m_length - m_filePosition;
+    const size_t length = left < k_WindowSize ? static_cast<size_t>(left) : k_WindowSize;
+    // Populated at once: one call maps the whole window instead of a fault per few pages.
+    void* window = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd,
+                          static_cast<off_t>(m_filePosition));
+    if (window == MAP_FAILED)
+        ThrowFileError("cannot read", m_path, errno);
+    m_window = static_cast<unsigned char*>(window);
+    m_windowLength = length;
+    m_filePosition += length;
+    m_next = m_window;
+    m_end = m_window + length;
+    return true;
 }
 
 size_t FileStream::ReadSlow(unsigned char* destination, size_t count) {
     size_t done = 0;
     while (done < count) {
-        size_t buffered = static_cast<size_t>(m_end - m_next);
-        if (buffered == 0) {
-            // Large requests bypass the buffer.
-            if (count - done >= k_BufferSize) {
-                const size_t got = ReadFile(destination + done, count - done);
-                if (got == 0)
-                    break;
-                done += got;
-                continue;
-            }
-            if (!Refill())
-                break;
-            buffered = static_cast<size_t>(m_end - m_next);
-        }
+        if (m_next == m_end && !Refill())
+            break;
+        const size_t buffered = static_cast<size_t>(m_end - m_next);
         const size_t take = buffered < count - done ? buffered : count - done;
         std::memcpy(destination + done, m_next, take);
         m_next += take;

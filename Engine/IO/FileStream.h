@@ -3,17 +3,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string>
 
 namespace Engine {
 
-// Read-only file stream with its own buffer over read(2). Move-only; the file is closed
-// when the stream goes away, on every path.
+// Read-only file stream that maps the file one window at a time. Mapping instead of read(2)
+// saves the copy out of the page cache; a window at a time keeps the resident file pages
+// to k_WindowSize. Move-only; the file is closed when the stream goes away, on every path.
+// A file cut short while it is read ends the process with SIGBUS, as any mapping does.
 class FileStream {
 public:
-    static constexpr size_t k_BufferSize = size_t(1) << 20;
-    static constexpr size_t k_BufferAlignment = 4096;
+    static constexpr size_t k_WindowSize = size_t(8) << 20; // a multiple of every page size
 
     // Throws FileError naming the path and the system's reason.
     explicit FileStream(const std::string& path);
@@ -44,19 +44,18 @@ public:
     }
 
 private:
+    // Maps the next window in place of the current one; false at the end of the file.
     bool Refill();
     size_t ReadSlow(unsigned char* destination, size_t count);
-    size_t ReadFile(unsigned char* destination, size_t count);
+    void Unmap() noexcept;
     void Close() noexcept;
 
     std::string m_path;
     int m_fd = -1;
     uint64_t m_length = 0;
-    uint64_t m_filePosition = 0; // of the byte after the buffered ones
-    struct AlignedFree {
-        void operator()(unsigned char* p) const noexcept;
-    };
-    std::unique_ptr<unsigned char[], AlignedFree> m_buffer;
+    uint64_t m_filePosition = 0; // of the byte after the mapped ones
+    unsigned char* m_window = nullptr;
+    size_t m_windowLength = 0;
     const unsigned char* m_next = nullptr;
     const unsigned char* m_end = nullptr;
 };

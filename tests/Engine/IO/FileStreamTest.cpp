@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Engine/Core/Errors.h"
+#include "Engine/IO/FileStream.h"
+
+using Engine::FileStream;
+namespace fs = std::filesystem;
+
+namespace {
+
+class FileStreamTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_folder = fs::temp_directory_path() / ("orvex-filestream-" + std::to_string(::getpid()));
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    // A file of `length` bytes, byte k being a hash of k so that shifted reads differ.
+    std::string Write(const std::string& name, size_t length) {
+        m_bytes.resize(length);
+        for (size_t k = 0; k < length; ++k)
+            m_bytes[k] = static_cast<char>((k * 2654435761u) >> 13);
+        const std::string path = (m_folder / name).string();
+        std::ofstream(path, std::ios::binary).write(m_bytes.data(), static_cast<std::streamsize>(length));
+        return path;
+    }
+
+    fs::path m_folder;
+    std::string m_bytes;
+};
+
+} // namespace
+
+TEST_F(FileStreamTest, ReadsAcrossWindowsGiveTheFileBytesInOrder) {
+    // Requests of odd sizes straddle each window boundary at a different offset; one
+    // request larger than a window spans two boundaries.
+    const size_t w = FileStream::k_WindowSize;
+    const size_t length = 3 * w + 1001;
+    FileStream stream(Write("windows.bin", length));
+    EXPECT_EQ(stream.Length(), length);
+    std::string got;
+    const size_t sizes[] = {248, 1, 4093, 0, 2 * w + 5, 77};
+    std::vector<char> chunk(2 * w + 5);
+    for (size_t n = 0; got.size() < length; ++n) {
+        const size_t size = sizes[n % std::size(sizes)];
+        if (n % 7 == 3) {
+            const int byte = stream.ReadByte();
+            ASSERT_NE(byte, -1) << got.size();
+            got.push_back(static_cast<char>(byte));
+        }
+        const size_t read = stream.Read(chunk.data(), size);
+        ASSERT_EQ(read, std::min(size, length - got.size())) << got.size();
+        got.append(chunk.data(), read);
+        ASSERT_EQ(stream.Position(), got.size());
+    }
+    EXPECT_EQ(got, m_bytes);
+    EXPECT_EQ(stream.Read(chunk.data(), 10), 0u);
+    EXPECT_EQ(stream.ReadByte(), -1);
+}
+
+TEST_F(FileStreamTest, ShortAndEmptyFilesEndWithTheirBytes) {
+    for (size_t length : {size_t(0), size_t(1), FileStream::k_WindowSize}) {
+        FileStream stream(Write("short.bin", length));
+        std::vector<char> chunk(length + 10);
+        EXPECT_EQ(stream.Read(chunk.data(), chunk.size()), length);
+        EXPECT_EQ(std::string(chunk.data(), length), m_bytes) << length;
+        EXPECT_EQ(stream.ReadByte(), -1) << length;
+    }
+}
+
+TEST_F(FileStreamTest, AMovedStreamKeepsReadingWhereItWas) {
+    FileStream first(Write("moved.bin", FileStream::k_WindowSize + 10));
+    const std::string bytes = m_bytes;
+    std::vector<char> chunk(FileStream::k_WindowSize);
+    ASSERT_EQ(first.Read(chunk.data(), 5), 5u);
+    FileStream second(std::move(first));
+    ASSERT_EQ(second.Read(chunk.data(), chunk.size()), chunk.size());
+    EXPECT_EQ(std::string(chunk.data(), chunk.size()), bytes.substr(5, chunk.size()));
+    FileStream third(Write("other.bin", 3));
+    third = std::move(second);
+    EXPECT_EQ(third.Read(chunk.data(), 100), 5u);
+    EXPECT_EQ(std::string(chunk.data(), 5), bytes.substr(FileStream::k_WindowSize + 5));
+}
+
+TEST_F(FileStreamTest, MissingFilesAndFoldersAreFileErrors) {
+    EXPECT_THROW(FileStream((m_folder / "absent").string()), Engine::FileError);
+    EXPECT_THROW(FileStream(m_folder.string()), Engine::FileError);
+}
