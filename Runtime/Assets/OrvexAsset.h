@@ -112,11 +112,18 @@ protected:
     PlyVertexReader BeginLoadFromPly(const std::string& plyPath);
 
     // Bounds growth of vertex `index`: the first sets the box, later ones widen it.
-    void GrowBounds(uint32_t index, Engine::Vector3 position) {
-        if (index == 0)
-            Bounds = Engine::Bounds(position, Engine::Vector3::Zero());
-        else
-            Bounds.Encapsulate(position);
+    // Bounds::Encapsulate step for step, written out per axis so that it is inlined into
+    // the readers' loops (the call and its indexed axes cost a few percent of a load).
+    void GrowBounds(uint32_t index, Engine::Vector3 p) {
+        if (index == 0) {
+            Bounds = Engine::Bounds(p, Engine::Vector3::Zero());
+            return;
+        }
+        Engine::Vector3 lo = Bounds.Min(), hi = Bounds.Max();
+        lo = Engine::Vector3(lo.x < p.x ? lo.x : p.x, lo.y < p.y ? lo.y : p.y, lo.z < p.z ? lo.z : p.z);
+        hi = Engine::Vector3(hi.x > p.x ? hi.x : p.x, hi.y > p.y ? hi.y : p.y, hi.z > p.z ? hi.z : p.z);
+        Bounds.extents = (hi - lo) * 0.5f;
+        Bounds.center = lo + Bounds.extents;
     }
 
     int32_t m_kernelInitOrder = 0;

@@ -23,21 +23,32 @@ void Store4(unsigned char* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 // out[j] := (r[j], g[j], b[j]) for j < n. Four coefficients at a time
 // through shuffles: the plain loop of three loads and stores per coefficient was a fair share
 // of the load time. Pure moves, so the values stay bit for bit.
-void InterleaveChannels(const float* r, const float* g, const float* b, int32_t n, Engine::Vector3* out) {
+// Coefficients j .. j + 3.
+void InterleaveFour(const float* r, const float* g, const float* b, int32_t j, Engine::Vector3* out) {
     static_assert(sizeof(Engine::Vector3) == 3 * sizeof(float));
-    int32_t j = 0;
-    for (; j + 4 <= n; j += 4) {
-        unsigned char* bytes = reinterpret_cast<unsigned char*>(out + j);
-        const Float4 R = Load4(r + j), G = Load4(g + j), B = Load4(b + j);
-        const Float4 rg01 = __builtin_shufflevector(R, G, 0, 4, 1, 5); // r0 g0 r1 g1
-        const Float4 rg23 = __builtin_shufflevector(R, G, 2, 6, 3, 7); // r2 g2 r3 g3
-        const Float4 gb11 = __builtin_shufflevector(rg01, B, 3, 5, 3, 5); // g1 b1 g1 b1
-        Store4(bytes, __builtin_shufflevector(rg01, B, 0, 1, 4, 2));       // r0 g0 b0 r1
-        Store4(bytes + 16, __builtin_shufflevector(gb11, rg23, 0, 1, 4, 5)); // g1 b1 r2 g2
-        Store4(bytes + 32, __builtin_shufflevector(B, rg23, 2, 6, 7, 3));    // b2 r3 g3 b3
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(out + j);
+    const Float4 R = Load4(r + j), G = Load4(g + j), B = Load4(b + j);
+    const Float4 rg01 = __builtin_shufflevector(R, G, 0, 4, 1, 5);    // r0 g0 r1 g1
+    const Float4 rg23 = __builtin_shufflevector(R, G, 2, 6, 3, 7);    // r2 g2 r3 g3
+    const Float4 gb11 = __builtin_shufflevector(rg01, B, 3, 5, 3, 5); // g1 b1 g1 b1
+    Store4(bytes, __builtin_shufflevector(rg01, B, 0, 1, 4, 2));         // r0 g0 b0 r1
+    Store4(bytes + 16, __builtin_shufflevector(gb11, rg23, 0, 1, 4, 5)); // g1 b1 r2 g2
+    Store4(bytes + 32, __builtin_shufflevector(B, rg23, 2, 6, 7, 3));    // b2 r3 g3 b3
+}
+
+void InterleaveChannels(const float* r, const float* g, const float* b, int32_t n, Engine::Vector3* out) {
+    if (n < 4) {
+        for (int32_t j = 0; j < n; ++j)
+            out[j] = Engine::Vector3(r[j], g[j], b[j]);
+        return;
     }
-    for (; j < n; ++j)
-        out[j] = Engine::Vector3(r[j], g[j], b[j]);
+    int32_t j = 0;
+    for (; j + 4 <= n; j += 4)
+        InterleaveFour(r, g, b, j, out);
+    // The last four again, overlapping the ones already written with the same values: one
+    // more group instead of a scalar tail.
+    if (j < n)
+        InterleaveFour(r, g, b, n - 4, out);
 }
 
 } // namespace
@@ -92,8 +103,9 @@ void OrvexAssetUncompressed::LoadFromPly(const std::string& plyPath, const Progr
 
         const float* r = f.Group(rotation, 4);
         const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
-        rotations[i] = length > 1e-5f ? Engine::Vector4(r[0] / length, r[1] / length, r[2] / length, r[3] / length)
-                                      : Engine::Vector4(0, 0, 0, 0);
+        // One four-lane division; each lane is the same IEEE division as a scalar one.
+        static_assert(sizeof(Engine::Vector4) == sizeof(Float4));
+        Store4(reinterpret_cast<unsigned char*>(rotations + i), length > 1e-5f ? Load4(r) / length : Float4{});
 
         GrowBounds(i, xyz);
         if (progressCallback)
