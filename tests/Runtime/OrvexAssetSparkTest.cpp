@@ -7,6 +7,7 @@
 #include "PlyFixture.h"
 #include "Runtime/Assets/OrvexAssetSpark.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
+#include "Runtime/Assets/PlyVertexReader.h"
 #include "Runtime/Core/HalfFloat.h"
 #include "Runtime/Core/OrvexUtils.h"
 
@@ -351,5 +352,63 @@ TEST(OrvexAssetSparkRealData, PacksTrain1000LikeTheUncompressedLayoutHoldsIt) {
             ASSERT_LE(std::abs(p[k] - expected[k]), std::max(std::abs(expected[k]) * 0x1p-11f, 0x1p-25f)) << i;
         // The opacity byte is the byte of the stored opacity.
         ASSERT_EQ(packed.PackedSplats[i].x >> 24, Orvex::OrvexUtils::FloatToByte(plain.Colors[i].w)) << i;
+    }
+}
+
+namespace {
+
+// The Width-bit field of v x factor by the plain formula: clamped in single precision, NaN
+// to 0, rounded half to even in double.
+uint32_t ReferenceField(float v, float factor, uint32_t width) {
+    float t = v * factor;
+    t = t < -factor ? -factor : (t > factor ? factor : t);
+    t = t == t ? t : 0.0f;
+    const auto q = static_cast<int32_t>(Orvex::OrvexUtils::RoundHalfToEven(static_cast<double>(t)));
+    return static_cast<uint32_t>(q) & ((1u << width) - 1u);
+}
+
+Words ReferenceFields(const std::vector<float>& values, float factor, uint32_t width, size_t words) {
+    unsigned __int128 stream = 0;
+    for (size_t n = 0; n < values.size(); ++n)
+        stream |= static_cast<unsigned __int128>(ReferenceField(values[n], factor, width)) << (n * width);
+    Words out;
+    for (size_t k = 0; k < words; ++k)
+        out.push_back(static_cast<uint32_t>(stream >> (32 * k)));
+    return out;
+}
+
+} // namespace
+
+TEST(OrvexAssetSparkRealData, EveryWordOfTrain1000IsItsFormulaOfTheRecord) {
+    // The loader's vector paths against the scalar quantisers, word for word.
+    const std::string path = std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply";
+    OrvexAssetSpark asset;
+    asset.LoadFromPly(path);
+    Orvex::PlyVertexReader reader(path);
+    const Orvex::PlyHeaderInfo& h = reader.Header();
+    const int32_t c = h.SHPropertyCount / 3;
+    ASSERT_EQ(c, 15);
+    for (uint32_t i = 0; i < asset.SplatCount; ++i) {
+        const Orvex::PlyRecord f = reader.ReadRecord(i);
+        const float* p = f.Group(h.PositionOffset, 3);
+        const float* d = f.Group(h.ColorOffset, 3);
+        const float* s = f.Group(h.ScaleOffset, 3);
+        const float* r = f.Group(h.RotationOffset, 4);
+        const float* sh = f.Group(h.SHOffset, 3 * c);
+        const OrvexAssetSpark::PackedSplat expected =
+            OrvexAssetSpark::PackSplat(Vector4(d[0], d[1], d[2], f.At(h.OpacityOffset)), Vector3(p[0], p[1], p[2]),
+                                       Vector3(s[0], s[1], s[2]), Quaternion(r[0], r[1], r[2], r[3]));
+        ASSERT_EQ(Record(asset.PackedSplats[i]), Record(expected)) << i;
+        // Coefficient by coefficient, red, green, blue.
+        std::vector<float> rgb;
+        for (int32_t j = 0; j < c; ++j)
+            rgb.insert(rgb.end(), {sh[j], sh[c + j], sh[2 * c + j]});
+        const std::vector<float> band1(rgb.begin(), rgb.begin() + 9), band3(rgb.begin() + 24, rgb.end());
+        ASSERT_EQ(Words(&asset.PackedSH1[2 * i], &asset.PackedSH1[2 * i] + 2), ReferenceFields(band1, 63.0f, 7, 2)) << i;
+        ASSERT_EQ(Words(&asset.PackedSH3[4 * i], &asset.PackedSH3[4 * i] + 4), ReferenceFields(band3, 31.0f, 6, 4)) << i;
+        const float* b2 = rgb.data() + 9;
+        const Words sh2 = {Access::PackSint8Bytes(b2[0], b2[1], b2[2], b2[3]), Access::PackSint8Bytes(b2[4], b2[5], b2[6], b2[7]),
+                           Access::PackSint8Bytes(b2[8], b2[9], b2[10], b2[11]), Access::PackSint8Bytes(b2[12], b2[13], b2[14], 0.0f)};
+        ASSERT_EQ(Words(&asset.PackedSH2[4 * i], &asset.PackedSH2[4 * i] + 4), sh2) << i;
     }
 }

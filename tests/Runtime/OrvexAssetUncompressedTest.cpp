@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -6,6 +7,7 @@
 #include "Engine/Core/Errors.h"
 #include "PlyFixture.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
+#include "Runtime/Assets/PlyVertexReader.h"
 #include "Runtime/Core/OrvexUtils.h"
 
 using Engine::Vector3;
@@ -276,5 +278,34 @@ TEST(OrvexAssetUncompressedRealData, LoadsTrain1000) {
         const Vector3 p = asset.Positions[i];
         const Vector3 lo = asset.Bounds.Min(), hi = asset.Bounds.Max();
         ASSERT_TRUE(p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z) << i;
+    }
+}
+
+TEST(OrvexAssetUncompressedRealData, EveryValueOfTrain1000IsItsFormulaOfTheRecord) {
+    // The loader's vector paths against the plain scalar formulas, value for value.
+    const std::string path = std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply";
+    OrvexAssetUncompressed asset;
+    asset.LoadFromPly(path);
+    Orvex::PlyVertexReader reader(path);
+    const Orvex::PlyHeaderInfo& h = reader.Header();
+    const int32_t c = h.SHPropertyCount / 3;
+    ASSERT_EQ(asset.SHs.size(), size_t(asset.SplatCount) * size_t(c));
+    const auto same = [](Vector4 a, Vector4 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const auto same3 = [](Vector3 a, Vector3 b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    for (uint32_t i = 0; i < asset.SplatCount; ++i) {
+        const Orvex::PlyRecord f = reader.ReadRecord(i);
+        const float* p = f.Group(h.PositionOffset, 3);
+        const float* d = f.Group(h.ColorOffset, 3);
+        const float* s = f.Group(h.ScaleOffset, 3);
+        const float* r = f.Group(h.RotationOffset, 4);
+        const float* sh = f.Group(h.SHOffset, 3 * c);
+        const float length = std::sqrt(r[0] * r[0] + r[1] * r[1] + r[2] * r[2] + r[3] * r[3]);
+        ASSERT_TRUE(same3(asset.Positions[i], Vector3(p[0], p[1], p[2]))) << i;
+        ASSERT_TRUE(same(asset.Colors[i], Vector4(d[0], d[1], d[2], 1.0f / (1.0f + std::exp(-f.At(h.OpacityOffset)))))) << i;
+        ASSERT_TRUE(same3(asset.Scales[i], Vector3(std::exp(s[0]), std::exp(s[1]), std::exp(s[2])))) << i;
+        ASSERT_TRUE(same(asset.Rotations[i], Vector4(r[0] / length, r[1] / length, r[2] / length, r[3] / length))) << i;
+        for (int32_t j = 0; j < c; ++j)
+            ASSERT_TRUE(same3(asset.SHs[size_t(i) * size_t(c) + size_t(j)], Vector3(sh[j], sh[c + j], sh[2 * c + j])))
+                << i << " " << j;
     }
 }
