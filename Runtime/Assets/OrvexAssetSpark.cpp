@@ -94,6 +94,8 @@ std::array<uint32_t, Words> PackFields(const float (&sh)[Count], float factor) {
     static_assert(Count * Width < Words * 32 && Words * 32 <= 128, "the top bit stays 0");
     const auto fields = QuantiseAll(sh, [factor](Float4 v) { return QuantiseSH(v, factor); });
     unsigned __int128 stream = 0;
+    // Unrolled, so that every shift is by a constant; variable 128-bit shifts branch.
+#pragma GCC unroll 32
     for (uint32_t n = 0; n < Count; ++n)
         stream |= static_cast<unsigned __int128>(fields[n] & ((1u << Width) - 1u)) << (n * Width);
     std::array<uint32_t, Words> words;
