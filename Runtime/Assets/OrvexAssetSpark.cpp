@@ -1,6 +1,7 @@
 #include "Runtime/Assets/OrvexAssetSpark.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -239,11 +240,14 @@ std::array<uint8_t, 3> OrvexAssetSpark::EncodeQuatOctXy88R8(Engine::Quaternion q
             TruncatedByte(OrvexUtils::RoundHalfToEven(angle))};
 }
 
-uint8_t OrvexAssetSpark::EncodeScaleOnLogScale(float scale) {
-    if (scale < SCALE_ZERO)
+namespace {
+
+// The scale code by its formula: log in double, then rounded half to even and clamped.
+uint8_t ScaleCodeByFormula(float scale) {
+    if (scale < OrvexAssetSpark::SCALE_ZERO)
         return 0;
-    const double d = (std::log(static_cast<double>(scale)) - static_cast<double>(LN_SCALE_MIN)) *
-                         static_cast<double>(LN_SCALE_SCALE) +
+    const double d = (std::log(static_cast<double>(scale)) - static_cast<double>(OrvexAssetSpark::LN_SCALE_MIN)) *
+                         static_cast<double>(OrvexAssetSpark::LN_SCALE_SCALE) +
                      1.0;
     const double code = OrvexUtils::RoundHalfToEven(d);
     // A NaN scale gets the code of the smallest scales.
@@ -251,6 +255,56 @@ uint8_t OrvexAssetSpark::EncodeScaleOnLogScale(float scale) {
         return 0;
     return static_cast<uint8_t>(std::clamp(code, 1.0, 255.0));
 }
+
+// The formula's codes without its log. Adjacent floats differ in log by far more than the
+// double log's error, so the code never falls as the scale grows, and each code k has a
+// smallest scale first[k], found by bisection on the float bits. A bucket of 1/16 of a
+// binade spans less than one code (codes are a factor of e^(1/12.1) apart), so the code at
+// the bucket's start and one or two threshold tests give the formula's code.
+class ScaleCodeTable {
+public:
+    ScaleCodeTable() {
+        first[0] = 0.0f;
+        for (uint32_t k = 1; k <= 255; ++k) {
+            uint32_t lo = std::bit_cast<uint32_t>(OrvexAssetSpark::SCALE_ZERO), hi = 0x7F800000u; // code(hi) = 255
+            while (lo < hi) {
+                const uint32_t mid = lo + (hi - lo) / 2;
+                if (ScaleCodeByFormula(std::bit_cast<float>(mid)) >= k)
+                    hi = mid;
+                else
+                    lo = mid + 1;
+            }
+            first[k] = std::bit_cast<float>(lo);
+        }
+        first[256] = first[257] = std::numeric_limits<float>::quiet_NaN(); // never reached
+        for (uint32_t b = 0; b < k_Buckets; ++b)
+            start[b] = ScaleCodeByFormula(std::bit_cast<float>(b << k_BucketShift));
+    }
+
+    uint8_t Code(float scale) const {
+        if (!(scale >= OrvexAssetSpark::SCALE_ZERO)) // NaN too
+            return 0;
+        uint32_t code = start[std::bit_cast<uint32_t>(scale) >> k_BucketShift];
+        code += first[code + 1] <= scale;
+        code += first[code + 1] <= scale;
+        return static_cast<uint8_t>(code);
+    }
+
+private:
+    static constexpr uint32_t k_BucketShift = 19; // exponent and four mantissa bits
+    static constexpr uint32_t k_Buckets = 0x80000000u >> k_BucketShift;
+    float first[258];
+    uint8_t start[k_Buckets];
+};
+
+const ScaleCodeTable& ScaleCodes() {
+    static const ScaleCodeTable table;
+    return table;
+}
+
+} // namespace
+
+uint8_t OrvexAssetSpark::EncodeScaleOnLogScale(float scale) { return ScaleCodes().Code(scale); }
 
 std::array<uint32_t, 2> OrvexAssetSpark::PackSH1(const float (&sh)[9]) {
     return PackFields<2, 7>(sh, 63.0f);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <limits>
@@ -151,6 +152,26 @@ TEST(OrvexAssetSparkQuantisers, ConstantsAndTheScaleZeroThreshold) {
     EXPECT_EQ(Access::EncodeScaleOnLogScale(0.0f), 0);
     EXPECT_EQ(Access::EncodeScaleOnLogScale(-1.0f), 0);
     EXPECT_EQ(Access::EncodeScaleOnLogScale(std::numeric_limits<float>::infinity()), 255);
+}
+
+TEST(OrvexAssetSparkQuantisers, ScaleCodesAreTheLogFormulaAtEveryCodeBoundary) {
+    // The codes come from a table; around each boundary between two codes, and at the
+    // ends, every float must get the code of the formula with the double log.
+    const auto formula = [](float scale) -> uint32_t {
+        if (scale < OrvexAssetSpark::SCALE_ZERO)
+            return 0;
+        const double d = (std::log(double(scale)) + 12.0) * double(OrvexAssetSpark::LN_SCALE_SCALE) + 1.0;
+        const double code = Orvex::OrvexUtils::RoundHalfToEven(d);
+        return std::isnan(code) ? 0 : uint32_t(std::clamp(code, 1.0, 255.0));
+    };
+    std::vector<float> centres = {OrvexAssetSpark::SCALE_ZERO, std::numeric_limits<float>::max()};
+    for (int k = 1; k <= 255; ++k) // where d is k + 0.5, the boundary of codes k and k + 1
+        centres.push_back(float(std::exp((k - 0.5) / double(OrvexAssetSpark::LN_SCALE_SCALE) - 12.0)));
+    for (float centre : centres)
+        for (int32_t step = -300; step <= 300; ++step) {
+            const float scale = std::bit_cast<float>(std::bit_cast<uint32_t>(centre) + uint32_t(step));
+            ASSERT_EQ(Access::EncodeScaleOnLogScale(scale), formula(scale)) << scale;
+        }
 }
 
 TEST(OrvexAssetSparkQuantisers, TiesRoundToEven) {
