@@ -28,12 +28,6 @@ uint8_t TruncatedByte(double v) {
 using Float4 = float __attribute__((vector_size(16)));
 using Int4 = int32_t __attribute__((vector_size(16)));
 
-Float4 Load4(const float* p) {
-    Float4 v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
 // Four values x factor clamped to [-factor, factor] in single precision, rounded half to
 // even; NaN gives 0. Rounding the float is rounding it widened to double, and the fraction
 // of a clamped float is exact. Four lanes at once and free of data-dependent branches: this
@@ -75,15 +69,36 @@ Int4 QuantiseSByte(Float4 x) {
     return (Int4)_mm_unpacklo_epi64(lo, hi);
 }
 
-// The Count fields, zero-padded to whole lanes.
+// Count values in whole lanes, the last lanes 0. Built in registers from single values:
+// storing the values and loading them four at a time would stall on every load, the
+// processor forwarding a store only to a load of the same bytes.
+template <size_t Count>
+struct Lanes {
+    static constexpr size_t k_Vectors = (Count + 3) / 4;
+    Float4 v[k_Vectors];
+
+    template <typename Value>
+    [[gnu::always_inline]] static Lanes From(Value value) {
+        const auto at = [&](size_t n) { return n < Count ? value(n) : 0.0f; };
+        Lanes lanes;
+#pragma GCC unroll 8
+        for (size_t q = 0; q < k_Vectors; ++q)
+            lanes.v[q] = Float4{at(4 * q), at(4 * q + 1), at(4 * q + 2), at(4 * q + 3)};
+        return lanes;
+    }
+    static Lanes From(const float (&values)[Count]) {
+        return From([&](size_t n) { return values[n]; });
+    }
+};
+
+// The quantised values, lane for lane.
 template <size_t Count, typename Quantise>
-std::array<uint32_t, (Count + 3) / 4 * 4> QuantiseAll(const float (&sh)[Count], Quantise quantise) {
-    float padded[(Count + 3) / 4 * 4] = {};
-    std::memcpy(padded, sh, sizeof sh);
-    std::array<uint32_t, (Count + 3) / 4 * 4> fields;
-    for (size_t n = 0; n < Count; n += 4) {
-        const Int4 q = quantise(Load4(padded + n));
-        std::memcpy(fields.data() + n, &q, sizeof q);
+[[gnu::always_inline]] inline std::array<uint32_t, Lanes<Count>::k_Vectors * 4> QuantiseAll(const Lanes<Count>& lanes,
+                                                                                        Quantise quantise) {
+    std::array<uint32_t, Lanes<Count>::k_Vectors * 4> fields;
+    for (size_t q = 0; q < Lanes<Count>::k_Vectors; ++q) {
+        const Int4 v = quantise(lanes.v[q]);
+        std::memcpy(fields.data() + 4 * q, &v, sizeof v);
     }
     return fields;
 }
@@ -91,7 +106,7 @@ std::array<uint32_t, (Count + 3) / 4 * 4> QuantiseAll(const float (&sh)[Count], 
 // Fields of Width bits in the little-endian bit stream of the words, field n at bit
 // n x Width, so a field across a word boundary keeps its low bits at the top of the first word.
 template <size_t Words, uint32_t Width, size_t Count>
-std::array<uint32_t, Words> PackFields(const float (&sh)[Count], float factor) {
+[[gnu::always_inline]] inline std::array<uint32_t, Words> PackFields(const Lanes<Count>& sh, float factor) {
     static_assert(Count * Width < Words * 32 && Words * 32 <= 128, "the top bit stays 0");
     const auto fields = QuantiseAll(sh, [factor](Float4 v) { return QuantiseSH(v, factor); });
     unsigned __int128 stream = 0;
@@ -105,16 +120,21 @@ std::array<uint32_t, Words> PackFields(const float (&sh)[Count], float factor) {
     return words;
 }
 
+// Fifteen signed bytes in four words, value n in byte n mod 4 of word n div 4, the last byte 0.
+[[gnu::always_inline]] inline std::array<uint32_t, 4> PackBytes(const Lanes<15>& sh) {
+    const std::array<uint32_t, 16> bytes = QuantiseAll(sh, QuantiseSByte);
+    std::array<uint32_t, 4> words;
+    for (size_t k = 0; k < 4; ++k)
+        words[k] = (bytes[4 * k] & 0xFF) | (bytes[4 * k + 1] & 0xFF) << 8 | (bytes[4 * k + 2] & 0xFF) << 16 |
+                   (bytes[4 * k + 3] & 0xFF) << 24;
+    return words;
+}
+
 // The m coefficients of one band from the file's channel-major SH group (c coefficients per
 // channel, the band starting at coefficient o), as red, green, blue per coefficient.
 template <size_t Count>
-void GatherBand(const float* group, int32_t c, int32_t o, float (&out)[Count]) {
-    constexpr int32_t m = static_cast<int32_t>(Count / 3);
-    for (int32_t l = 0; l < m; ++l) {
-        out[3 * l] = group[o + l];
-        out[3 * l + 1] = group[c + o + l];
-        out[3 * l + 2] = group[2 * c + o + l];
-    }
+[[gnu::always_inline]] inline Lanes<Count> GatherBand(const float* group, int32_t c, int32_t o) {
+    return Lanes<Count>::From([=](size_t n) { return group[int32_t(n % 3) * c + o + int32_t(n / 3)]; });
 }
 
 uint8_t ColorByte(float dc) {
@@ -159,21 +179,15 @@ void OrvexAssetSpark::LoadFromPly(const std::string& plyPath, const ProgressCall
         const float* r = f.Group(rotation, 4);
 
         if (bands >= 1) {
-            float values[9];
-            GatherBand(sh, c, 0, values);
-            const std::array<uint32_t, 2> words = PackSH1(values);
+            const std::array<uint32_t, 2> words = PackFields<2, 7>(GatherBand<9>(sh, c, 0), 63.0f);
             std::copy(words.begin(), words.end(), sh1 + 2 * size_t(i));
         }
         if (bands >= 2) {
-            float values[15];
-            GatherBand(sh, c, 3, values);
-            const std::array<uint32_t, 4> words = PackSH2(values);
+            const std::array<uint32_t, 4> words = PackBytes(GatherBand<15>(sh, c, 3));
             std::copy(words.begin(), words.end(), sh2 + 4 * size_t(i));
         }
         if (bands >= 3) {
-            float values[21];
-            GatherBand(sh, c, 8, values);
-            const std::array<uint32_t, 4> words = PackSH3(values);
+            const std::array<uint32_t, 4> words = PackFields<4, 6>(GatherBand<21>(sh, c, 8), 31.0f);
             std::copy(words.begin(), words.end(), sh3 + 4 * size_t(i));
         }
 
@@ -307,20 +321,15 @@ const ScaleCodeTable& ScaleCodes() {
 uint8_t OrvexAssetSpark::EncodeScaleOnLogScale(float scale) { return ScaleCodes().Code(scale); }
 
 std::array<uint32_t, 2> OrvexAssetSpark::PackSH1(const float (&sh)[9]) {
-    return PackFields<2, 7>(sh, 63.0f);
+    return PackFields<2, 7>(Lanes<9>::From(sh), 63.0f);
 }
 
 std::array<uint32_t, 4> OrvexAssetSpark::PackSH2(const float (&sh)[15]) {
-    const std::array<uint32_t, 16> bytes = QuantiseAll(sh, QuantiseSByte);
-    std::array<uint32_t, 4> words;
-    for (size_t k = 0; k < 4; ++k)
-        words[k] = (bytes[4 * k] & 0xFF) | (bytes[4 * k + 1] & 0xFF) << 8 | (bytes[4 * k + 2] & 0xFF) << 16 |
-                   (bytes[4 * k + 3] & 0xFF) << 24;
-    return words;
+    return PackBytes(Lanes<15>::From(sh));
 }
 
 std::array<uint32_t, 4> OrvexAssetSpark::PackSH3(const float (&sh)[21]) {
-    return PackFields<4, 6>(sh, 31.0f);
+    return PackFields<4, 6>(Lanes<21>::From(sh), 31.0f);
 }
 
 uint32_t OrvexAssetSpark::PackSint8Bytes(float b0, float b1, float b2, float b3) {
