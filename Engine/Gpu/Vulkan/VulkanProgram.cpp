@@ -76,61 +76,27 @@ VkPipeline ProgramResource::Pipeline(const Variant& variant, int kernel) {
                                      "ComputeProgram: kernel '" + m_source.name + "." + m_source.kernels[kernel] + "'");
 }
 
-void ProgramResource::WriteParameters(const Variant& variant, int kernel, uint8_t* block, const char* caller) const {
-    auto fail = [&](const ParameterMember& m, const std::string& why) {
-        throw std::runtime_error(std::string(caller) + ": kernel '" + m_source.name + "." + m_source.kernels[kernel] +
-                                 "' parameter '" + m.name + "' " + why);
-    };
-    for (const ParameterMember& m : variant.layout.members) {
-        uint8_t* dst = block + m.offset;
-        if (m.kind == ParameterKind::Buffer || m.kind == ParameterKind::Counter) {
-            const auto& bound = m_bindings[kernel];
-            auto it = bound.find(m.nameId);
-            if (it == bound.end())
-                fail(m, "has no buffer bound");
-            const GraphicsBuffer& b = it->second;  // never empty: binding refuses that
-            if (!b.IsValid())
-                fail(m, "is bound to buffer '" + b.Name() + "', which was disposed");
-            const BufferResource& r = b.Resource(caller);
-            VkDeviceAddress address = r.Address();
-            if (m.kind == ParameterKind::Counter) {
-                if (!r.HasCounter())
-                    fail(m, "wants the counter of buffer '" + r.Name() + "', which has none");
-                address += r.CounterOffset();
-            }
-            std::memcpy(dst, &address, sizeof address);
-            continue;
-        }
-        auto it = m_values.find(m.nameId);
-        if (it == m_values.end())
-            continue;  // never set: zero, as the block starts cleared
-        const ParameterValue& value = it->second;
-        switch (m.kind) {
-        case ParameterKind::Int:
-        case ParameterKind::UInt:
-            if (!std::holds_alternative<int32_t>(value))
-                fail(m, std::string("is an ") + ToString(m.kind) + " but was not set as an integer");
-            std::memcpy(dst, &std::get<int32_t>(value), 4);
-            break;
-        case ParameterKind::Float:
-            if (!std::holds_alternative<float>(value))
-                fail(m, "is a float but was not set as one");
-            std::memcpy(dst, &std::get<float>(value), 4);
-            break;
-        case ParameterKind::Vector4:
-            if (!std::holds_alternative<Vector4>(value))
-                fail(m, "is a vec4 but was not set as a vector");
-            std::memcpy(dst, &std::get<Vector4>(value), 16);
-            break;
-        case ParameterKind::Matrix4x4:
-            if (!std::holds_alternative<Matrix4x4>(value))
-                fail(m, "is a mat4 but was not set as a matrix");
-            std::memcpy(dst, std::get<Matrix4x4>(value).m, 64);
-            break;
-        default:
-            break;
-        }
+namespace {
+// A kernel's own buffer bindings, then the program's values.
+class KernelValues : public ShaderValueLookup {
+public:
+    KernelValues(const std::unordered_map<int, ShaderValue>& bindings, const std::unordered_map<int, ShaderValue>& values)
+        : m_bindings(bindings), m_values(values) {}
+    const ShaderValue* Find(int nameId) const override {
+        if (auto it = m_bindings.find(nameId); it != m_bindings.end())
+            return &it->second;
+        auto it = m_values.find(nameId);
+        return it == m_values.end() ? nullptr : &it->second;
     }
+
+private:
+    const std::unordered_map<int, ShaderValue>& m_bindings;
+    const std::unordered_map<int, ShaderValue>& m_values;
+};
+} // namespace
+
+void ProgramResource::WriteParameters(const Variant& variant, int kernel, uint8_t* block, const char* caller) const {
+    WriteParameters(variant, kernel, KernelValues(m_bindings[kernel], m_values), block, caller);
 }
 
 void ProgramResource::WriteParameters(const Variant& variant, int kernel, const ShaderValueLookup& values,

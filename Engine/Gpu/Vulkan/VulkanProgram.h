@@ -4,6 +4,7 @@
 
 #include "Engine/Gpu/ComputeProgramSource.h"
 #include "Engine/Gpu/GraphicsBuffer.h"
+#include "Engine/Gpu/ShaderValue.h"
 #include "Engine/Gpu/Vulkan/ParameterLayout.h"
 #include "Engine/Gpu/Vulkan/VulkanDevice.h"
 #include "Engine/Math/Matrix4x4.h"
@@ -16,8 +17,6 @@
 #include <vector>
 
 namespace Engine::Vulkan {
-
-using ParameterValue = std::variant<int32_t, float, Vector4, Matrix4x4>;
 
 class ProgramResource {
 public:
@@ -38,7 +37,8 @@ public:
     uint32_t KeywordMask() const { return m_keywordMask; }
     void SetKeywordMask(uint32_t mask) { m_keywordMask = mask; }
 
-    void SetValue(int nameId, ParameterValue value) { m_values[nameId] = value; }
+    // Values only; buffers are bound per kernel with SetBuffer.
+    void SetValue(int nameId, ShaderValue value) { m_values[nameId] = std::move(value); }
     void SetBuffer(int kernel, int nameId, const GraphicsBuffer& buffer) { m_bindings[kernel][nameId] = buffer; }
 
     // The variant of `kernel` for the current keywords, its pipeline built at first use.
@@ -58,8 +58,8 @@ private:
     ComputeProgramSource m_source;
     std::vector<Variant> m_variants;  // kernel * 2^keywords + mask
     uint32_t m_keywordMask = 0;
-    std::unordered_map<int, ParameterValue> m_values;
-    std::vector<std::unordered_map<int, GraphicsBuffer>> m_bindings;  // per kernel
+    std::unordered_map<int, ShaderValue> m_values;
+    std::vector<std::unordered_map<int, ShaderValue>> m_bindings;  // per kernel, buffers only
 };
 
 } // namespace Engine::Vulkan
