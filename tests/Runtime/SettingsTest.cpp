@@ -6,7 +6,6 @@
 #include "Engine/Rendering/GraphicsProgramSource.h"
 #include "Engine/Scene/World.h"
 #include "Runtime/Settings/OrvexSettings.h"
-#include "Runtime/Sorting/OrvexSorter.h"
 
 using namespace Engine;
 using namespace Orvex;
@@ -135,9 +134,4 @@ TEST_F(SettingsTest, VersionParsesAndFormats) {
     EXPECT_EQ(v.Major, 2);
     EXPECT_EQ(v.Minor, 10);
     EXPECT_EQ(v.Build, 3);
-}
-
-TEST_F(SettingsTest, EnablingWithoutSortProgramLeavesTheSorterInvalid) {
-    OrvexSettings::Instance();
-    EXPECT_FALSE(OrvexSorter::Instance().Valid());
 }

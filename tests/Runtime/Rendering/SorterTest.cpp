@@ -193,6 +193,18 @@ TEST_F(SorterTest, WithARenderPipelineThePreCullEventIsNotUsed) {
     sorter.UnregisterOrvex(&renderer);
 }
 
+TEST_F(SorterTest, TheSettingsChangeHookHandsANewSortProgramOver) {
+    OrvexSorter& sorter = OrvexSorter::Instance();
+    ASSERT_TRUE(sorter.Valid());
+    const ComputeProgram program = Settings().ComputeShader;
+    Settings().ComputeShader = ComputeProgram();
+    Settings().OnValidate();
+    EXPECT_FALSE(sorter.Valid()) << "no program: nothing is sorted";
+    Settings().ComputeShader = program;
+    Settings().OnValidate();
+    EXPECT_TRUE(sorter.Valid());
+}
+
 TEST_F(SorterTest, NoSortProgramMeansNothingIsRecorded) {
     auto asset = DepthLine(10);
     FakeRenderer renderer(asset, *rendererObject);
