@@ -2,9 +2,21 @@
 
 #include <string>
 
+#include "Engine/Math/Color.h"
 #include "Engine/UI/Selectable.h"
 
 namespace Engine {
+
+// How an input field draws its text: on one line inside its rectangle, `padding` UI units in
+// from the left and right, centred vertically.
+struct InputFieldStyle {
+    float fontSize = 14;
+    Color textColor = Color::Black();
+    Color placeholderColor{0.2f, 0.2f, 0.2f, 0.5f};
+    Color selectionColor{0.66f, 0.81f, 1, 0.75f};
+    float padding = 10;
+    bool operator==(const InputFieldStyle&) const = default;
+};
 
 // A text input field. Its text is UTF-16 and every position (caret, selection anchor and
 // focus) counts 16-bit code units. Positions always lie within the text: setting the text
@@ -36,6 +48,12 @@ public:
     float CaretBlinkRate() const { return m_caretBlinkRate; }
     void SetCaretBlinkRate(float rate) { m_caretBlinkRate = rate; }
 
+    // Shown in place of the text while the text is empty (UTF-8).
+    const std::string& Placeholder() const { return m_placeholder; }
+    void SetPlaceholder(std::string placeholder) { m_placeholder = std::move(placeholder); }
+    const InputFieldStyle& Style() const { return m_style; }
+    void SetStyle(const InputFieldStyle& style) { m_style = style; }
+
     // Selecting a field activates it; moving the selection away deactivates it.
     void OnSelect() override { ActivateInputField(); }
     void OnDeselect() override { DeactivateInputField(); }
@@ -45,6 +63,8 @@ private:
     int Clamp(int position) const;
 
     std::u16string m_text;
+    std::string m_placeholder;
+    InputFieldStyle m_style;
     int m_anchor = 0;
     int m_focus = 0;
     bool m_focused = false;
