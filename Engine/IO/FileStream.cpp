@@ -1,8 +1,9 @@
 #include "Engine/IO/FileStream.h"
 
 #include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <new>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -15,6 +16,8 @@ namespace {
     throw FileError(std::string("FileStream: ") + what + " '" + path + "': " + std::strerror(error));
 }
 } // namespace
+
+void FileStream::AlignedFree::operator()(unsigned char* p) const noexcept { std::free(p); }
 
 FileStream::FileStream(const std::string& path) : m_path(path) {
     m_fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -33,46 +36,40 @@ FileStream::FileStream(const std::string& path) : m_path(path) {
     m_length = static_cast<uint64_t>(info.st_size);
     // Read-ahead for files not yet in the page cache.
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+    // Page-aligned: the kernel's copy into a buffer off a cache line runs several times
+    // slower on some processors.
+    m_buffer.reset(static_cast<unsigned char*>(std::aligned_alloc(k_BufferAlignment, k_BufferSize)));
+    if (!m_buffer) {
+        Close();
+        throw std::bad_alloc();
+    }
+    m_next = m_end = m_buffer.get();
 }
 
-FileStream::~FileStream() {
-    Unmap();
-    Close();
-}
+FileStream::~FileStream() { Close(); }
 
 FileStream::FileStream(FileStream&& other) noexcept
     : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_length(other.m_length),
-      m_filePosition(other.m_filePosition), m_window(other.m_window), m_windowLength(other.m_windowLength),
-      m_next(other.m_next), m_end(other.m_end) {
+      m_filePosition(other.m_filePosition), m_buffer(std::move(other.m_buffer)), m_next(other.m_next),
+      m_end(other.m_end) {
     other.m_fd = -1;
-    other.m_window = nullptr;
     other.m_next = other.m_end = nullptr;
 }
 
 FileStream& FileStream::operator=(FileStream&& other) noexcept {
     if (this != &other) {
-        Unmap();
         Close();
         m_path = std::move(other.m_path);
         m_fd = other.m_fd;
         m_length = other.m_length;
         m_filePosition = other.m_filePosition;
-        m_window = other.m_window;
-        m_windowLength = other.m_windowLength;
+        m_buffer = std::move(other.m_buffer);
         m_next = other.m_next;
         m_end = other.m_end;
         other.m_fd = -1;
-        other.m_window = nullptr;
         other.m_next = other.m_end = nullptr;
     }
     return *this;
-}
-
-void FileStream::Unmap() noexcept {
-    if (m_window)
-        ::munmap(m_window, m_windowLength);
-    m_window = nullptr;
-    m_next = m_end = nullptr;
 }
 
 void FileStream::Close() noexcept {
@@ -82,22 +79,21 @@ void FileStream::Close() noexcept {
 }
 
 bool FileStream::Refill() {
-    Unmap();
     if (m_filePosition >= m_length)
         return false;
-    // Windows start at multiples of k_WindowSize, as mmap requires page-aligned offsets.
     const uint64_t left = m_length - m_filePosition;
-    const size_t length = left < k_WindowSize ? static_cast<size_t>(left) : k_WindowSize;
-    // Populated at once: one call maps the whole window instead of a fault per few pages.
-    void* window = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, m_fd,
-                          static_cast<off_t>(m_filePosition));
-    if (window == MAP_FAILED)
+    const size_t want = left < k_BufferSize ? static_cast<size_t>(left) : k_BufferSize;
+    ssize_t got;
+    do {
+        got = ::read(m_fd, m_buffer.get(), want);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0)
         ThrowFileError("cannot read", m_path, errno);
-    m_window = static_cast<unsigned char*>(window);
-    m_windowLength = length;
-    m_filePosition += length;
-    m_next = m_window;
-    m_end = m_window + length;
+    if (got == 0)
+        return false; // shortened since it was opened: the stream ends here
+    m_filePosition += static_cast<uint64_t>(got);
+    m_next = m_buffer.get();
+    m_end = m_next + got;
     return true;
 }
 

@@ -3,17 +3,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace Engine {
 
-// Read-only file stream that maps the file one window at a time. Mapping instead of read(2)
-// saves the copy out of the page cache; a window at a time keeps the resident file pages
-// to k_WindowSize. Move-only; the file is closed when the stream goes away, on every path.
-// A file cut short while it is read ends the process with SIGBUS, as any mapping does.
+// Read-only file stream through one reused buffer. The file is read with read(2), not
+// mapped: a file that another process shortens while it is read then just ends early
+// (Read gives fewer bytes, ReadByte -1), where a mapping would end the process with SIGBUS.
+// Move-only; the file is closed when the stream goes away, on every path.
 class FileStream {
 public:
-    static constexpr size_t k_WindowSize = size_t(8) << 20; // a multiple of every page size
+    static constexpr size_t k_BufferSize = size_t(1) << 20;
+    static constexpr size_t k_BufferAlignment = 4096;
 
     // Throws FileError naming the path and the system's reason.
     explicit FileStream(const std::string& path);
@@ -23,6 +25,7 @@ public:
     FileStream(const FileStream&) = delete;
     FileStream& operator=(const FileStream&) = delete;
 
+    // The length when the stream was opened; the stream never reads past it.
     uint64_t Length() const { return m_length; }
     uint64_t Position() const { return m_filePosition - static_cast<uint64_t>(m_end - m_next); }
 
@@ -44,18 +47,21 @@ public:
     }
 
 private:
-    // Maps the next window in place of the current one; false at the end of the file.
+    // Reads the next bytes into the buffer; false at the end of the file. Throws FileError
+    // when the system fails the read.
     bool Refill();
     size_t ReadSlow(unsigned char* destination, size_t count);
-    void Unmap() noexcept;
     void Close() noexcept;
+
+    struct AlignedFree {
+        void operator()(unsigned char* p) const noexcept;
+    };
 
     std::string m_path;
     int m_fd = -1;
     uint64_t m_length = 0;
-    uint64_t m_filePosition = 0; // of the byte after the mapped ones
-    unsigned char* m_window = nullptr;
-    size_t m_windowLength = 0;
+    uint64_t m_filePosition = 0; // of the byte after the buffered ones
+    std::unique_ptr<unsigned char[], AlignedFree> m_buffer;
     const unsigned char* m_next = nullptr;
     const unsigned char* m_end = nullptr;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -38,10 +39,10 @@ protected:
 
 } // namespace
 
-TEST_F(FileStreamTest, ReadsAcrossWindowsGiveTheFileBytesInOrder) {
-    // Requests of odd sizes straddle each window boundary at a different offset; one
-    // request larger than a window spans two boundaries.
-    const size_t w = FileStream::k_WindowSize;
+TEST_F(FileStreamTest, ReadsAcrossBuffersGiveTheFileBytesInOrder) {
+    // Requests of odd sizes straddle each buffer boundary at a different offset; one
+    // request larger than a buffer spans two boundaries.
+    const size_t w = FileStream::k_BufferSize;
     const size_t length = 3 * w + 1001;
     FileStream stream(Write("windows.bin", length));
     EXPECT_EQ(stream.Length(), length);
@@ -66,7 +67,7 @@ TEST_F(FileStreamTest, ReadsAcrossWindowsGiveTheFileBytesInOrder) {
 }
 
 TEST_F(FileStreamTest, ShortAndEmptyFilesEndWithTheirBytes) {
-    for (size_t length : {size_t(0), size_t(1), FileStream::k_WindowSize}) {
+    for (size_t length : {size_t(0), size_t(1), FileStream::k_BufferSize}) {
         FileStream stream(Write("short.bin", length));
         std::vector<char> chunk(length + 10);
         EXPECT_EQ(stream.Read(chunk.data(), chunk.size()), length);
@@ -76,9 +77,9 @@ TEST_F(FileStreamTest, ShortAndEmptyFilesEndWithTheirBytes) {
 }
 
 TEST_F(FileStreamTest, AMovedStreamKeepsReadingWhereItWas) {
-    FileStream first(Write("moved.bin", FileStream::k_WindowSize + 10));
+    FileStream first(Write("moved.bin", FileStream::k_BufferSize + 10));
     const std::string bytes = m_bytes;
-    std::vector<char> chunk(FileStream::k_WindowSize);
+    std::vector<char> chunk(FileStream::k_BufferSize);
     ASSERT_EQ(first.Read(chunk.data(), 5), 5u);
     FileStream second(std::move(first));
     ASSERT_EQ(second.Read(chunk.data(), chunk.size()), chunk.size());
@@ -86,7 +87,29 @@ TEST_F(FileStreamTest, AMovedStreamKeepsReadingWhereItWas) {
     FileStream third(Write("other.bin", 3));
     third = std::move(second);
     EXPECT_EQ(third.Read(chunk.data(), 100), 5u);
-    EXPECT_EQ(std::string(chunk.data(), 5), bytes.substr(FileStream::k_WindowSize + 5));
+    EXPECT_EQ(std::string(chunk.data(), 5), bytes.substr(FileStream::k_BufferSize + 5));
+}
+
+TEST_F(FileStreamTest, AFileShortenedBetweenBuffersEndsWhereItWasCut) {
+    // Cut by another writer once the first buffer is read: the stream gives what is left
+    // and then its end, where a mapping of the file would raise SIGBUS.
+    const size_t b = FileStream::k_BufferSize;
+    const std::string path = Write("shrinking.bin", 3 * b);
+    for (const size_t cut : {b + b / 2, b, size_t(10)}) {
+        SCOPED_TRACE(cut);
+        Write("shrinking.bin", 3 * b);
+        FileStream stream(path);
+        std::vector<char> chunk(b);
+        ASSERT_EQ(stream.Read(chunk.data(), 100), 100u);
+        ASSERT_EQ(::truncate(path.c_str(), off_t(cut)), 0);
+        EXPECT_EQ(stream.Length(), 3 * b) << "the length it had when opened";
+        std::string got(chunk.data(), 100);
+        for (size_t read; (read = stream.Read(chunk.data(), 4093)) > 0;)
+            got.append(chunk.data(), read);
+        EXPECT_EQ(got, m_bytes.substr(0, std::max(cut, b)));
+        EXPECT_EQ(stream.ReadByte(), -1);
+        EXPECT_EQ(stream.Position(), std::max(cut, b));
+    }
 }
 
 TEST_F(FileStreamTest, MissingFilesAndFoldersAreFileErrors) {
