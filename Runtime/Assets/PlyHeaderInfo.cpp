@@ -75,8 +75,20 @@ std::vector<std::string_view> SplitAtSpaces(std::string_view line) {
 
 bool IsWhiteSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
-// Unsigned 32-bit decimal: optional surrounding white space, an optional '+', digits.
-uint32_t ParseUInt32(std::string_view text) {
+// A header line as an error message shows it: at most 64 bytes, cut between letters.
+std::string Quoted(std::string_view line) {
+    constexpr size_t kShown = 64;
+    if (line.size() <= kShown)
+        return "'" + std::string(line) + "'";
+    size_t cut = kShown;
+    while (cut > 0 && (static_cast<unsigned char>(line[cut]) & 0xC0) == 0x80)
+        --cut;
+    return "'" + std::string(line.substr(0, cut)) + "...'";
+}
+
+// The count of an "element vertex" line: unsigned 32-bit decimal, with optional surrounding
+// white space and an optional '+'.
+uint32_t ParseVertexCount(std::string_view text, std::string_view line) {
     size_t begin = 0, end = text.size();
     while (begin < end && IsWhiteSpace(text[begin]))
         ++begin;
@@ -84,14 +96,18 @@ uint32_t ParseUInt32(std::string_view text) {
         --end;
     if (begin < end && text[begin] == '+')
         ++begin;
+    const auto notANumber = [&] {
+        return Engine::FormatError("vertex count in PLY header line " + Quoted(line) +
+                                   " is not a whole number from 0 to 4294967295");
+    };
     if (begin == end)
-        throw Engine::FormatError("Input string was not in a correct format.");
+        throw notANumber();
     uint64_t value = 0;
     bool overflow = false;
     for (size_t i = begin; i < end; ++i) {
         const char c = text[i];
         if (c < '0' || c > '9')
-            throw Engine::FormatError("Input string was not in a correct format.");
+            throw notANumber();
         value = value * 10 + static_cast<uint64_t>(c - '0');
         if (value > UINT32_MAX) {
             overflow = true;
@@ -99,7 +115,7 @@ uint32_t ParseUInt32(std::string_view text) {
         }
     }
     if (overflow)
-        throw Engine::OverflowError("Value was either too large or too small for a UInt32.");
+        throw Engine::OverflowError("vertex count in PLY header line " + Quoted(line) + " is larger than 4294967295");
     return static_cast<uint32_t>(value);
 }
 
@@ -111,6 +127,9 @@ std::optional<std::string> PlyHeaderInfo::ReadLine(Engine::FileStream& stream) {
     if (b < 0)
         return std::nullopt;
     while (b >= 0 && b != '\n') {
+        // A file without line feeds would otherwise be read whole into one line.
+        if (bytes.size() == k_MaxLineLength)
+            throw Engine::NotSupportedError("PLY header line longer than 64 KiB");
         bytes += static_cast<char>(b);
         b = stream.ReadByte();
     }
@@ -120,18 +139,29 @@ std::optional<std::string> PlyHeaderInfo::ReadLine(Engine::FileStream& stream) {
 }
 
 PlyHeaderInfo::PlyHeaderInfo(Engine::FileStream& stream) {
+    const uint64_t start = stream.Position();
     for (;;) {
         const std::optional<std::string> line = ReadLine(stream);
+        if (stream.Position() - start > k_MaxHeaderLength)
+            throw Engine::NotSupportedError("PLY header longer than 1 MiB");
         if (!line || *line == "end_header")
             return;
         const std::vector<std::string_view> tokens = SplitAtSpaces(*line);
+        // The records are read as little-endian float32 and nothing else.
+        if (tokens[0] == "format" && (tokens.size() < 2 || tokens[1] != "binary_little_endian"))
+            throw Engine::NotSupportedError("unsupported PLY format " + Quoted(tokens.size() < 2 ? "" : tokens[1]) +
+                                            ", only binary_little_endian is read");
         if (tokens.size() != 3)
             continue;
         if (tokens[0] == "element" && tokens[1] == "vertex") {
-            VertexCount = ParseUInt32(tokens[2]);
+            VertexCount = ParseVertexCount(tokens[2], *line);
         } else if (tokens[0] == "property") {
             const int32_t index = PropertyCount;
+            const std::string_view type = tokens[1];
             const std::string_view name = tokens[2];
+            if (type != "float" && type != "float32")
+                throw Engine::NotSupportedError("unsupported PLY property type " + Quoted(type) + " of property " +
+                                                Quoted(name) + ", only float is read");
             if (name == "x")
                 PositionOffset = index;
             else if (name == "f_dc_0")

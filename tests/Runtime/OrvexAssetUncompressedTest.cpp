@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "Engine/Core/Errors.h"
+#include "Engine/IO/FileStream.h"
 #include "PlyFixture.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
 #include "Runtime/Assets/PlyVertexReader.h"
@@ -217,17 +218,57 @@ TEST_F(OrvexAssetUncompressedTest, ProgressIsReportedAfterEachVertex) {
     EXPECT_EQ(progress, (std::vector<float>{0.0f, 0.25f, 0.5f, 0.75f}));
 }
 
-TEST_F(OrvexAssetUncompressedTest, FormatLineAndCrLfDoNotChangeTheRecords) {
-    std::string header = SplatHeader("1", SplatProperties());
-    header.replace(header.find("binary_little_endian"), 20, "binary_big_endian");
+TEST_F(OrvexAssetUncompressedTest, CrLfDoesNotChangeTheRecords) {
     std::string crlf;
-    for (char c : header)
+    for (char c : SplatHeader("1", SplatProperties()))
         crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
     std::vector<float> records;
     AppendRecord(records, At({1.5f, -2.5f, 3.5f}));
     asset.LoadFromPly(WriteFile("crlf.ply", crlf, records));
     EXPECT_EQ(asset.Positions[0], Vector3(1.5f, -2.5f, 3.5f));
     EXPECT_EQ(asset.Bounds, Engine::Bounds({1.5f, -2.5f, 3.5f}, {0, 0, 0}));
+}
+
+TEST_F(OrvexAssetUncompressedTest, HeadersThatAreNotLittleEndianFloatsAreRefusedNotMisread) {
+    std::vector<float> records;
+    AppendRecord(records, At({1.5f, -2.5f, 3.5f}));
+    std::string bigEndian = SplatHeader("1", SplatProperties());
+    bigEndian.replace(bigEndian.find("binary_little_endian"), 20, "binary_big_endian");
+    EXPECT_EQ(LoadError<Engine::NotSupportedError>(asset, WriteFile("big.ply", bigEndian, records)),
+              "unsupported PLY format 'binary_big_endian', only binary_little_endian is read");
+    std::string doubles = SplatHeader("1", SplatProperties());
+    doubles.replace(doubles.find("float opacity"), 5, "double");
+    EXPECT_EQ(LoadError<Engine::NotSupportedError>(asset, WriteFile("double.ply", doubles, records)),
+              "unsupported PLY property type 'double' of property 'opacity', only float is read");
+    EXPECT_EQ(asset.SplatCount, 0u);
+    EXPECT_TRUE(asset.Positions.empty());
+}
+
+TEST_F(OrvexAssetUncompressedTest, AFileShortenedWhileItIsReadEndsInTheEndOfFileError) {
+    // More records than one stream buffer holds; once the first buffer is read, another
+    // writer cuts the file inside record `kept`, which lies in a later buffer.
+    const uint32_t count = uint32_t(2 * Engine::FileStream::k_BufferSize / (17 * sizeof(float)));
+    const uint32_t kept = 3 * count / 4;
+    const std::string header = SplatHeader(std::to_string(count), SplatProperties());
+    std::vector<float> records;
+    for (uint32_t i = 0; i < count; ++i)
+        AppendRecord(records, At({float(i), 0, 0}));
+    const std::string path = WriteFile("shrinking.ply", header, records);
+    ASSERT_GT(header.size() + size_t(kept) * 17 * sizeof(float), Engine::FileStream::k_BufferSize);
+    bool cut = false;
+    const auto shorten = [&](std::string_view, float) {
+        if (!cut) {
+            cut = true;
+            ASSERT_EQ(::truncate(path.c_str(), off_t(header.size() + size_t(kept) * 17 * sizeof(float) + 5)), 0);
+        }
+    };
+    try {
+        asset.LoadFromPly(path, shorten);
+        ADD_FAILURE() << "the load ended without an error";
+    } catch (const Engine::EndOfFileError& e) {
+        EXPECT_EQ(std::string(e.what()), "unexpected end of file, got 5 bytes at vertex " + std::to_string(kept));
+    }
+    EXPECT_EQ(asset.Positions[kept - 1], Vector3(float(kept - 1), 0, 0)) << "every whole record before the cut";
 }
 
 TEST_F(OrvexAssetUncompressedTest, BoundsGrowAroundEveryPosition) {

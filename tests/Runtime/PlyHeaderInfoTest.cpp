@@ -1,3 +1,4 @@
+#include <exception>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +18,21 @@ protected:
         Engine::FileStream stream(WriteFile("header.ply", text));
         PlyHeaderInfo header(stream);
         return {header, stream.Position()};
+    }
+
+    // The parse's error message; "accepted" when it throws none, a test failure when it
+    // throws another type.
+    template <typename Error>
+    std::string ParseError(const std::string& text) {
+        try {
+            Parse(text);
+        } catch (const Error& e) {
+            return e.what();
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "an error of another type: " << e.what();
+            return {};
+        }
+        return "accepted";
     }
 };
 } // namespace
@@ -81,11 +97,11 @@ TEST_F(PlyHeaderInfoTest, CrLfHeaderReadsLikeLf) {
 TEST_F(PlyHeaderInfoTest, LinesThatAreNotExactlyThreeTokensAreIgnored) {
     const std::string text =
         "ply\n"
-        "format ascii 1.0\n"              // not tested
+        "format binary_little_endian 1.0 extra\n"
         "element vertex 5\n"
         "element vertex 7 \n"             // trailing space: four tokens
         "property float  y\n"             // two spaces: four tokens
-        "property uchar red\n"            // counted, 4 bytes like any other
+        "property float32 red\n"          // the same type under its sized name
         "property list uchar int vertex_indices\n"
         "element face 2\n"
         "property float x\n"              // counted under any element
@@ -124,8 +140,69 @@ TEST_F(PlyHeaderInfoTest, WithoutEndHeaderStopsAtTheEndOfTheFile) {
 TEST_F(PlyHeaderInfoTest, VertexCountIsAnUnsigned32BitNumber) {
     EXPECT_EQ(Parse("element vertex 4294967295\nend_header\n").first.VertexCount, 4294967295u);
     EXPECT_EQ(Parse("element vertex 0\nend_header\n").first.VertexCount, 0u);
-    for (const char* bad : {"", "abc", "12x", "-1", "0x10", "1.5"})
-        EXPECT_THROW(Parse(std::string("element vertex ") + bad + "\nend_header\n"), Engine::FormatError) << bad;
+    EXPECT_EQ(Parse("element vertex +12\t\nend_header\n").first.VertexCount, 12u);
+    const auto error = [&]<typename Error>(const std::string& count) {
+        return ParseError<Error>("element vertex " + count + "\nend_header\n");
+    };
+    for (const char* bad : {"", "abc", "12x", "-1", "0x10", "1.5", "99999999999999999999x"})
+        EXPECT_EQ(error.operator()<Engine::FormatError>(bad),
+                  "vertex count in PLY header line 'element vertex " + std::string(bad) +
+                      "' is not a whole number from 0 to 4294967295");
     for (const char* big : {"4294967296", "99999999999999999999"})
-        EXPECT_THROW(Parse(std::string("element vertex ") + big + "\nend_header\n"), Engine::OverflowError) << big;
+        EXPECT_EQ(error.operator()<Engine::OverflowError>(big),
+                  "vertex count in PLY header line 'element vertex " + std::string(big) + "' is larger than 4294967295");
+    // A long line is shown cut short, between letters.
+    const std::string longCount = "1" + std::string(100, 'x');
+    const std::string shown = error.operator()<Engine::FormatError>(longCount);
+    EXPECT_EQ(shown, "vertex count in PLY header line 'element vertex " + longCount.substr(0, 64 - 15) +
+                         "...' is not a whole number from 0 to 4294967295");
+    const std::string letters = "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                                "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"
+                                "\u00E9\u00E9\u00E9\u00E9\u00E9\u00E9"; // 30 two-byte letters
+    EXPECT_EQ(error.operator()<Engine::FormatError>("1" + letters),
+              "vertex count in PLY header line 'element vertex 1" + letters.substr(0, 48) +
+                  "...' is not a whole number from 0 to 4294967295");
+}
+
+TEST_F(PlyHeaderInfoTest, RefusesWhatItCannotReadAsLittleEndianFloats) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"format binary_big_endian 1.0", "unsupported PLY format 'binary_big_endian', only binary_little_endian is read"},
+        {"format ascii 1.0", "unsupported PLY format 'ascii', only binary_little_endian is read"},
+        {"format", "unsupported PLY format '', only binary_little_endian is read"},
+        {"property uchar red", "unsupported PLY property type 'uchar' of property 'red', only float is read"},
+        {"property double x", "unsupported PLY property type 'double' of property 'x', only float is read"},
+        {"property Float opacity", "unsupported PLY property type 'Float' of property 'opacity', only float is read"},
+    };
+    for (const Case& c : cases) {
+        const std::string text = "ply\nelement vertex 1\nproperty float y\n" + std::string(c.line) + "\nend_header\n";
+        EXPECT_EQ(ParseError<Engine::NotSupportedError>(text), c.message);
+    }
+}
+
+TEST_F(PlyHeaderInfoTest, LinesAndHeadersHaveACap) {
+    const auto message = [&](const std::string& text) { return ParseError<Engine::NotSupportedError>(text); };
+    const size_t line = PlyHeaderInfo::k_MaxLineLength;
+    const std::string comment = "comment ";
+    // The longest line passes.
+    EXPECT_EQ(message(comment + std::string(line - comment.size(), 'c') + "\nend_header\n"), "accepted");
+    EXPECT_EQ(message(std::string(line + 1, 'c') + "\nend_header\n"), "PLY header line longer than 64 KiB");
+    // A file without a line feed is refused after the cap, not read whole.
+    EXPECT_EQ(message(std::string(4 * line, '\0')), "PLY header line longer than 64 KiB");
+
+    // Short lines up to exactly the header cap pass; one byte more does not.
+    const std::string end = "end_header\n";
+    std::string header;
+    while (header.size() + end.size() + 1000 <= PlyHeaderInfo::k_MaxHeaderLength)
+        header += comment + std::string(999 - comment.size(), 'h') + "\n";
+    header += std::string(PlyHeaderInfo::k_MaxHeaderLength - header.size() - end.size() - 1, 'h') + "\n";
+    ASSERT_EQ(header.size() + end.size(), PlyHeaderInfo::k_MaxHeaderLength);
+    const auto [fits, position] = Parse(header + end + "records");
+    EXPECT_EQ(position, PlyHeaderInfo::k_MaxHeaderLength);
+    EXPECT_EQ(message("h" + header + end), "PLY header longer than 1 MiB");
+    // Without an end line the search stops at the cap too.
+    EXPECT_EQ(message(header + header), "PLY header longer than 1 MiB");
 }
