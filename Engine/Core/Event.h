@@ -28,8 +28,8 @@ public:
     void Invoke(Args... args) {
         // Handlers may add or remove handlers while being called.
         auto handlers = m_handlers;
-        for (auto& [token, handler] : handlers)
-            RunGuarded([&] { handler(args...); });
+        for (auto& entry : handlers)
+            RunGuarded([&] { entry.second(args...); });
     }
 
 private:

@@ -80,8 +80,8 @@ void InputAction::Fire(const Callbacks& list, InputActionPhase phase, const std:
     InputActionContext context{this, phase, control, value};
     // A callback may add or remove callbacks, or disable this action.
     const Callbacks callbacks = list;
-    for (const auto& [key, callback] : callbacks)
-        RunGuarded([&] { callback(context); });
+    for (const auto& entry : callbacks)
+        RunGuarded([&] { entry.second(context); });
 }
 
 InputActionPhase InputAction::Phase() const {
