@@ -15,7 +15,9 @@ namespace Orvex::Test {
 //   /            files under Root(); Basic authentication when Options::user is set
 //   /public/     files under Root()/public, never authenticated
 //   /slow/       files under Root()/slow, sent at Options::rateLimit bytes per second,
-//                authenticated as "/"
+//                authenticated as "/". nginx sends the first rateLimit bytes (headers
+//                counted) at once, so only a body of 2 x rateLimit or more is certain to take
+//                a second: a test that must find a transfer still running uses such a body.
 //   /with-cookie/ files under Root()/with-cookie, authenticated as "/"; every response,
 //                errors included, sets the cookie k_Cookie
 //   /redirect-here/<rest>  302 to "/<rest>" on this server (a relative Location)

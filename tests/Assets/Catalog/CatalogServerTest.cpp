@@ -17,7 +17,6 @@
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
 #include "Assets/Scripts/SplatCatalogManager.h"
-#include "Engine/Encoding/Base64.h"
 #include "Engine/Images/Texture2D.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Net/HttpSettings.h"
@@ -29,6 +28,7 @@
 #include "Engine/UI/RawImage.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
+#include "Support/CredentialScan.h"
 #include "Support/NginxServer.h"
 
 using namespace Engine;
@@ -81,11 +81,10 @@ protected:
 
     ~CatalogServerTest() override {
         // No run may show credential material in any form.
-        const std::string token = Base64::Encode(std::string(kUser) + ":" + kPassword);
+        std::vector<std::string> lines;
         for (const LogEntry& entry : log.Entries())
-            for (const std::string& secret : {std::string(kUser), std::string(kPassword), token,
-                                              std::string("Authorization"), std::string("Basic ")})
-                EXPECT_EQ(entry.message.find(secret), std::string::npos) << entry.message;
+            lines.push_back(entry.message);
+        Orvex::Test::ExpectNoCredentials(lines, kUser, kPassword);
         HttpSettings::SetCaBundlePath("");
         Log::SetEchoToStderr(true);
         if (oldCacheHome)
@@ -381,7 +380,7 @@ TEST_F(CatalogServerTest, ThumbnailsThatCannotBeShownAreSkippedSilently) {
     server.WriteFile("thumbs/text.png", "this is no image");
     server.WriteFile("thumbs/too-wide.png", Png(8193, 1));
     server.WriteFile("thumbs/widest.png", Png(8192, 1));
-    server.WriteFile("slow/gone.png", Png(64, 64)); // about a second at the rate limit
+    server.WriteFile("slow/gone.png", Png(100, 100)); // at least a second at the rate limit
     server.WriteFile("catalog.json", CatalogBody({
         {"Empty", "http://127.0.0.1/thumbs/empty.png", ""},
         {"Text", "http://127.0.0.1/thumbs/text.png", ""},
@@ -436,8 +435,8 @@ TEST_F(CatalogServerTest, MissingTemplateEndsTheRebuildAfterTheOldTilesWereDestr
 
 TEST_F(CatalogServerTest, TileClickDuringADownloadAbortsItAndTheCatalogGoesOn) {
     NginxServer server(WithCredentials(false));
-    server.WriteFile("slow/first.ply", std::string(64 * 1024, 'Z')); // four seconds at the rate limit
-    server.WriteFile("slow/thumb.png", Png(64, 64));                // about one
+    server.WriteFile("slow/first.ply", std::string(64 * 1024, 'Z')); // three seconds or more at the rate limit
+    server.WriteFile("slow/thumb.png", Png(100, 100));              // at least one
     server.WriteFile("catalog.json",
                      CatalogBody({{"Next", "http://127.0.0.1/slow/thumb.png", "http://127.0.0.1/public/absent.ply"}}));
     MakeCatalog(server.Url("/catalog.json"));
@@ -462,7 +461,7 @@ TEST_F(CatalogServerTest, TileClickDuringADownloadAbortsItAndTheCatalogGoesOn) {
     ASSERT_TRUE(RunUntil([&] { return !loader->isDownloading; }));
     ASSERT_TRUE(RunUntilIdle());
     ASSERT_NE(View(tile).GetTexture(), placeholder.Get()) << "the catalog's own task went on";
-    EXPECT_EQ(View(tile).GetTexture()->Width(), 64);
+    EXPECT_EQ(View(tile).GetTexture()->Width(), 100);
 
     // A second after the click the stopped request has written nothing into the cache file,
     // which the new download (a 404 page) now holds.
@@ -480,7 +479,7 @@ TEST_F(CatalogServerTest, TileClickDuringADownloadAbortsItAndTheCatalogGoesOn) {
 TEST_F(CatalogServerTest, OverlappingFetchesEachRebuildAndTheLastLeavesItsTiles) {
     NginxServer server(WithCredentials(false));
     std::string slowBody = CatalogBody({{"Slow A", "", ""}, {"Slow B", "", ""}});
-    slowBody += std::string(16 * 1024, ' '); // a second at the rate limit
+    slowBody += std::string(40 * 1024, ' '); // at least a second at the rate limit
     server.WriteFile("slow/catalog.json", slowBody);
     server.WriteFile("catalog.json", CatalogBody({{"Fast", "", ""}}));
     MakeCatalog(server.Url("/slow/catalog.json"));

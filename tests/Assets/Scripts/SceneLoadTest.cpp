@@ -6,6 +6,7 @@
 #include "Engine/Rendering/MeshRenderer.h"
 #include "Engine/Scene/Collider.h"
 #include "Engine/XR/TeleportationArea.h"
+#include "Runtime/Resources/OrvexResourceManager.h"
 #include "Runtime/Settings/BuiltInSettings.h"
 #include "ShellFixture.h"
 
@@ -194,18 +195,27 @@ TEST_F(SceneLoadTest, ARefusedFileLeavesTheSceneOnShow) {
     EXPECT_TRUE(Tagged("[AssignAssetWithDelay]").empty());
 }
 
+// Every load rebinds the renderer: the resource cache then holds the shown asset's entry
+// alone, with the renderer's one reference.
 TEST_F(SceneLoadTest, ANewLoadReplacesTheOldAssetAtTheEndOfTheFrame) {
-    Pick(scenePath);
-    Frames(4);
-    Ref<Orvex::OrvexAssetUncompressed> first = loader->activeAsset;
-    loader->LaunchFileBrowser();
-    dialog->Succeed({scenePath});
-    world.Step(1.0 / 60);
-    EXPECT_FALSE(first) << "destroyed at the end of the frame of the load";
-    EXPECT_TRUE(loader->activeAsset);
-    Frames(4);
-    EXPECT_TRUE(renderer->OrvexAsset == loader->activeAsset);
-    EXPECT_TRUE(renderer->Valid());
+    std::vector<int32_t> loaded;
+    for (int load = 0; load < 3; ++load) {
+        SCOPED_TRACE("load " + std::to_string(load + 1));
+        Ref<Orvex::OrvexAssetUncompressed> previous = loader->activeAsset;
+        Pick(scenePath);
+        EXPECT_FALSE(previous) << "destroyed at the end of the frame of the load";
+        ASSERT_TRUE(loader->activeAsset);
+        loaded.push_back(loader->activeAsset->GetInstanceID());
+        Frames(4);
+        EXPECT_TRUE(renderer->OrvexAsset == loader->activeAsset);
+        EXPECT_TRUE(renderer->Valid());
+
+        const Orvex::OrvexResourceManager::Cache* shown = Orvex::OrvexResourceManager::Find(loaded.back());
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->RefCount, 1);
+        for (size_t i = 0; i + 1 < loaded.size(); ++i)
+            EXPECT_EQ(Orvex::OrvexResourceManager::Find(loaded[i]), nullptr) << "load " << i + 1 << " still cached";
+    }
 }
 
 TEST_F(SceneLoadTest, TheSweepDeletesNothingWhileTheAssetIsOnShow) {

@@ -1,10 +1,16 @@
 // The URL road against a real nginx: downloads with Basic credentials, ZIP unpacking, the
-// failure lines, the header's authority rule, and no credential in any log line.
+// failure lines, the header's authority rule, the status texts on the virtual clock, and no
+// credential in any log line.
+//
+// How many progress texts a download shows depends on how fast the body arrives, so the
+// status sequences compared here leave them out; the test of the progress text downloads
+// through the rate-limited location, where at least one poll is certain.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <random>
+#include <regex>
 #include <thread>
 #include <zip.h>
 
@@ -16,6 +22,7 @@
 #include "Engine/UI/Text.h"
 #include "Runtime/Settings/BuiltInSettings.h"
 #include "ShellFixture.h"
+#include "Support/CredentialScan.h"
 #include "Support/NginxServer.h"
 
 using namespace Engine;
@@ -85,19 +92,14 @@ protected:
 
     void TearDown() override {
         HttpSettings::SetCaBundlePath("");
-        const std::string token = Base64::Encode(std::string(kUser) + ":" + password);
-        for (const LogEntry& e : log.Entries()) {
-            EXPECT_EQ(e.message.find(password), std::string::npos) << e.message;
-            EXPECT_EQ(e.message.find(kUser), std::string::npos) << e.message;
-            EXPECT_EQ(e.message.find(token), std::string::npos) << e.message;
-            EXPECT_EQ(e.message.find("Authorization"), std::string::npos) << e.message;
-        }
+        Orvex::Test::ExpectNoCredentials(AllLines(), kUser, password);
     }
 
     // Starts a download as a tile click does and runs frames until the loader is idle,
-    // collecting the status texts shown (progress texts as one "Downloading").
+    // collecting the status texts shown, progress texts apart.
     std::vector<std::string> Stream(const std::string& url) {
         statuses.clear();
+        progress.clear();
         loader->StartWebStreamDirectly(url);
         Record();
         RunWhileBusy();
@@ -117,19 +119,29 @@ protected:
     }
 
     void Record() {
-        std::string text = status->GetText();
-        if (text.starts_with("Downloading: "))
-            text = "Downloading";
-        if (statuses.empty() || statuses.back() != text)
-            statuses.push_back(text);
+        const std::string& text = status->GetText();
+        std::vector<std::string>& list = text.starts_with("Downloading") ? progress : statuses;
+        if (list.empty() || list.back() != text)
+            list.push_back(text);
+    }
+
+    // The first count splats of train-1000, as a PLY file of their own.
+    std::string TrainPrefix(uint32_t count) const {
+        const std::string endHeader = "end_header\n";
+        const size_t bodyStart = train.find(endHeader) + endHeader.size();
+        const size_t stride = (train.size() - bodyStart) / 1000;
+        std::string header = train.substr(0, bodyStart);
+        const std::string declared = "element vertex 1000\n";
+        header.replace(header.find(declared), declared.size(), "element vertex " + std::to_string(count) + "\n");
+        return header + train.substr(bodyStart, stride * count);
     }
 
     std::string Shown(const std::string& path) const { return server->Url(path); }
     fs::path Archive() const { return CacheFolder() / "downloaded_package.tmp"; }
     fs::path Scene() const { return CacheFolder() / "streamed_scene.ply"; }
 
-    const std::vector<std::string> kLoaded = {"Downloading", "Extracting Archive...", "Processing GPU Buffers...",
-                                              "Loaded Success!", ""};
+    const std::vector<std::string> kLoaded = {"Extracting Archive...", "Processing GPU Buffers...", "Loaded Success!",
+                                              ""};
 
     std::string password;
     std::optional<NginxServer> server;
@@ -138,6 +150,7 @@ protected:
     Orvex::OrvexRenderer* renderer = nullptr;
     Text* status = nullptr;
     std::vector<std::string> statuses;
+    std::vector<std::string> progress;
 };
 } // namespace
 
@@ -155,6 +168,75 @@ TEST_F(UrlRoadTest, StreamsAPlyWithTheCredentialsAndHandsItOver) {
     EXPECT_TRUE(renderer->Valid());
     EXPECT_TRUE(Logged("[AssignAssetWithDelay] Renderer Valid: True"));
     EXPECT_TRUE(Lines(LogLevel::Error).empty());
+}
+
+// The body takes at least a second at the rate limit, so the starting call's poll and the
+// frames' polls find it running; the texts after it are timed on the virtual clock alone.
+TEST_F(UrlRoadTest, StatusTextsOfAThrottledDownloadOnTheVirtualClock) {
+    NginxServer::Options options;
+    options.rateLimit = 16 * 1024;
+    Serve(options);
+    const std::string scene = TrainPrefix(160);
+    ASSERT_GT(scene.size(), 2u * 16 * 1024);
+    server->WriteFile("slow/scene.ply", scene);
+
+    statuses.clear();
+    loader->StartWebStreamDirectly(server->Url("/slow/scene.ply"));
+    EXPECT_TRUE(status->GetText().starts_with("Downloading: ")) << "the first poll is inside the starting call";
+    Record();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (status->GetText().starts_with("Downloading") && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        Frame();
+        Record();
+    }
+    ASSERT_EQ(statuses, std::vector<std::string>{"Extracting Archive..."});
+
+    // Each progress text has one decimal, and the values never fall.
+    const std::regex format(R"(Downloading: (\d{1,3}\.\d)%)");
+    ASSERT_FALSE(progress.empty());
+    double last = 0;
+    for (const std::string& text : progress) {
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(text, match, format)) << text;
+        const double percent = std::stod(match[1]);
+        EXPECT_GE(percent, last) << text;
+        EXPECT_LE(percent, 100.0) << text;
+        last = percent;
+    }
+
+    // 0.1 s of "Extracting Archive...", a frame of "Processing GPU Buffers...", then the load.
+    Frame(0.05);
+    EXPECT_EQ(status->GetText(), "Extracting Archive...");
+    Frame(0.1);
+    EXPECT_EQ(status->GetText(), "Processing GPU Buffers...");
+    Frame(0.05);
+    ASSERT_EQ(status->GetText(), "Loaded Success!");
+    ASSERT_TRUE(loader->activeAsset);
+    EXPECT_EQ(loader->activeAsset->SplatCount, 160u);
+
+    // "Loaded Success!" stands for 1.5 s, the loader busy all the while.
+    for (int quarter = 1; quarter <= 5; ++quarter) {
+        Frame(0.25);
+        EXPECT_EQ(status->GetText(), "Loaded Success!") << quarter * 0.25 << " s after";
+        EXPECT_TRUE(loader->isDownloading);
+    }
+    Frame(0.5);
+    EXPECT_EQ(status->GetText(), "");
+    EXPECT_FALSE(loader->isDownloading);
+}
+
+// A URL the request cannot be built for ends the task with an error after its first text.
+TEST_F(UrlRoadTest, ConnectingStaysWhenNoRequestCanBeBuilt) {
+    Serve();
+    loader->StartWebStreamDirectly(" ftp://127.0.0.1/scene.ply ");
+    EXPECT_EQ(status->GetText(), "Connecting...");
+    EXPECT_FALSE(loader->isDownloading);
+    EXPECT_EQ(Lines(LogLevel::Error),
+              std::vector<std::string>{"WebRequest::Get(): the scheme 'ftp' is not http or https"});
+    Frames(3);
+    EXPECT_EQ(status->GetText(), "Connecting...");
+    EXPECT_TRUE(server->AccessLogLines().empty());
 }
 
 TEST_F(UrlRoadTest, StreamsAZipOverHttpsSkippingMacMetadataAndEmptyEntries) {
@@ -182,8 +264,7 @@ TEST_F(UrlRoadTest, TheZipRoadIsChosenByTheUrlOrTheSignature) {
 
     // ".ZIP" in upper case with a body that is none: the ZIP road, which fails.
     server->WriteFile("fake.ZIP", train);
-    EXPECT_EQ(Stream(server->Url("/fake.ZIP")), (std::vector<std::string>{"Downloading", "Extracting Archive...",
-                                                                           "Zip Unpack Error!"}));
+    EXPECT_EQ(Stream(server->Url("/fake.ZIP")), (std::vector<std::string>{"Extracting Archive...", "Zip Unpack Error!"}));
     const std::vector<std::string> errors = Lines(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with("[Extraction Error] Failed parsing multi-file zip: ")) << errors[0];
@@ -192,8 +273,7 @@ TEST_F(UrlRoadTest, TheZipRoadIsChosenByTheUrlOrTheSignature) {
     // A body shorter than the signature is no ZIP: moved and handed to the reader, which refuses it.
     log.Clear();
     server->WriteFile("short.bin", std::string("PK\x03", 3));
-    EXPECT_EQ(Stream(server->Url("/short.bin")), (std::vector<std::string>{"Downloading", "Extracting Archive...",
-                                                                            "Processing GPU Buffers...",
+    EXPECT_EQ(Stream(server->Url("/short.bin")), (std::vector<std::string>{"Extracting Archive...", "Processing GPU Buffers...",
                                                                             "Render Compilation Error!"}));
     ASSERT_EQ(Lines(LogLevel::Error).size(), 1u);
     EXPECT_TRUE(Lines(LogLevel::Error)[0].starts_with("[Pipeline Error] Orvex parser crashed: "));
@@ -206,7 +286,7 @@ TEST_F(UrlRoadTest, ZipsWithoutAUsablePlyOrWithAnOversizedOne) {
                                                                 {"empty.ply", ""},
                                                                 {"readme.txt", "no scene here"}}));
     EXPECT_EQ(Stream(server->Url("/none.zip")),
-              (std::vector<std::string>{"Downloading", "Extracting Archive...", "No PLY found in Zip!"}));
+              (std::vector<std::string>{"Extracting Archive...", "No PLY found in Zip!"}));
     EXPECT_TRUE(Lines(LogLevel::Error).empty());
     EXPECT_FALSE(fs::exists(Scene()));
     EXPECT_TRUE(fs::exists(Archive()));
@@ -220,7 +300,7 @@ TEST_F(UrlRoadTest, ZipsWithoutAUsablePlyOrWithAnOversizedOne) {
     PutLittleEndian32(big, local + 22, 0x80000001u);
     server->WriteFile("big.zip", big);
     EXPECT_EQ(Stream(server->Url("/big.zip")),
-              (std::vector<std::string>{"Downloading", "Extracting Archive...", "Zip Unpack Error!"}));
+              (std::vector<std::string>{"Extracting Archive...", "Zip Unpack Error!"}));
     ASSERT_EQ(Lines(LogLevel::Error).size(), 1u);
     EXPECT_TRUE(Lines(LogLevel::Error)[0].starts_with("[Extraction Error] Failed parsing multi-file zip: "));
     EXPECT_FALSE(fs::exists(Scene()));
@@ -230,7 +310,7 @@ TEST_F(UrlRoadTest, FailedRequestsLogTheResponseAndTheChecklistOnlyFor401) {
     Serve();
     const std::string url = server->Url("/scene.ply");
     loader->serverPassword = "wrong";
-    EXPECT_EQ(Stream(url), (std::vector<std::string>{"Downloading", "Download Failed!"}));
+    EXPECT_EQ(Stream(url), std::vector<std::string>{"Download Failed!"});
     std::vector<std::string> errors = Lines(LogLevel::Error);
     ASSERT_GE(errors.size(), 9u);
     EXPECT_TRUE(errors[0].starts_with("[Web Stream Error] Connection failure on " + url + ": ")) << errors[0];
@@ -253,7 +333,7 @@ TEST_F(UrlRoadTest, FailedRequestsLogTheResponseAndTheChecklistOnlyFor401) {
 
     log.Clear();
     loader->serverPassword = password;
-    EXPECT_EQ(Stream(server->Url("/missing.ply")), (std::vector<std::string>{"Downloading", "Download Failed!"}));
+    EXPECT_EQ(Stream(server->Url("/missing.ply")), std::vector<std::string>{"Download Failed!"});
     errors = Lines(LogLevel::Error);
     EXPECT_EQ(errors.at(1), "[Web Stream Error] Response Code: 404");
     for (const std::string& line : errors)
@@ -278,7 +358,7 @@ TEST_F(UrlRoadTest, TheUserInfoOfARefusedRedirectNeverReachesTheLog) {
     NginxServer::Options options;
     options.redirectTarget = "ftp://someone:hunter2@127.0.0.1";
     Serve(options);
-    EXPECT_EQ(Stream(server->Url("/redirect-away/scene.ply")), (std::vector<std::string>{"Downloading", "Download Failed!"}));
+    EXPECT_EQ(Stream(server->Url("/redirect-away/scene.ply")), std::vector<std::string>{"Download Failed!"});
     EXPECT_TRUE(Logged("  Location: ftp://127.0.0.1/scene.ply"));
     for (const LogEntry& e : log.Entries())
         EXPECT_EQ(e.message.find("hunter2"), std::string::npos) << e.message;
@@ -300,6 +380,7 @@ TEST_F(UrlRoadTest, ABodyThatCannotBeWrittenIsAFailedDownload) {
     Serve();
     fs::create_directories(Archive()); // the body file cannot be made: done at once
     EXPECT_EQ(Stream(server->Url("/scene.ply")), std::vector<std::string>{"Download Failed!"});
+    EXPECT_TRUE(progress.empty()) << "done inside the starting call, before the first poll";
     const std::vector<std::string> errors = Lines(LogLevel::Error);
     ASSERT_GE(errors.size(), 3u);
     EXPECT_TRUE(errors[0].starts_with("[Web Stream Error] Connection failure on ")) << errors[0];

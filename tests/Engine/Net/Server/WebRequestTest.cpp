@@ -179,9 +179,9 @@ TEST_F(WebRequestTest, NothingListeningIsAConnectionError) {
 
 TEST_F(WebRequestTest, ProgressRisesAcrossFramesOfARateLimitedDownload) {
     NginxServer::Options options;
-    options.rateLimit = 40 * 1024;
+    options.rateLimit = 16 * 1024;
     NginxServer server(options);
-    server.WriteFile("slow/scene.ply", Pattern(60 * 1024)); // about 1.5 s at that rate
+    server.WriteFile("slow/scene.ply", Pattern(80 * 1024)); // four seconds or more at that rate
 
     World world;
     Ref<SceneObject> object = SceneObject::Create("host");
@@ -354,9 +354,9 @@ TEST_F(WebRequestTest, ABodyThatCannotBeWrittenIsAFailure) {
 
 TEST_F(WebRequestTest, TaskAwaitingARequestResumesOnceItIsDone) {
     NginxServer::Options options;
-    options.rateLimit = 64 * 1024;
+    options.rateLimit = 16 * 1024;
     NginxServer server(options);
-    server.WriteFile("slow/scene.ply", Pattern(40 * 1024));
+    server.WriteFile("slow/scene.ply", Pattern(48 * 1024)); // a second or more at that rate
 
     World world;
     Ref<SceneObject> object = SceneObject::Create("host");
