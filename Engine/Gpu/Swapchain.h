@@ -19,6 +19,14 @@ public:
 
     // Frees the swapchain and the window's surface now.
     void Dispose();
+
+    // The window's framebuffer changed size: the images are made anew at the new size (at
+    // once between frames, else before the next draw), so the view rescales instead of
+    // being cropped.
+    void Resized();
+    // The window was destroyed under the swapchain (by the window system, not by us):
+    // nothing can be drawn into it any more, and each draw raises.
+    bool Lost() const;
 };
 
 } // namespace Engine

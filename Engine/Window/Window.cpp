@@ -38,15 +38,59 @@ Window::Window(uint32_t width, uint32_t height, const std::string& title) {
         glfwDestroyWindow(m_window);
         throw;
     }
+    InstallCallbacks();
+}
+
+Window& Window::Of(GLFWwindow* window) { return *static_cast<Window*>(glfwGetWindowUserPointer(window)); }
+
+void Window::InstallCallbacks() {
+    glfwSetWindowUserPointer(m_window, this);
+    glfwSetKeyCallback(m_window, [](GLFWwindow* w, int key, int, int action, int) {
+        // Repeats are no new presses: a held key stays pressed.
+        if (action != GLFW_REPEAT && key != GLFW_KEY_UNKNOWN)
+            if (WindowEvents* r = Of(w).m_receiver)
+                r->OnKey(key, action == GLFW_PRESS);
+    });
+    glfwSetCharCallback(m_window, [](GLFWwindow* w, unsigned int codePoint) {
+        if (WindowEvents* r = Of(w).m_receiver)
+            r->OnText(char32_t(codePoint));
+    });
+    glfwSetCursorPosCallback(m_window, [](GLFWwindow* w, double x, double y) {
+        if (WindowEvents* r = Of(w).m_receiver)
+            r->OnCursor(x, y);
+    });
+    glfwSetMouseButtonCallback(m_window, [](GLFWwindow* w, int button, int action, int) {
+        if (WindowEvents* r = Of(w).m_receiver)
+            r->OnMouseButton(button, action == GLFW_PRESS);
+    });
+    glfwSetScrollCallback(m_window, [](GLFWwindow* w, double dx, double dy) {
+        if (WindowEvents* r = Of(w).m_receiver)
+            r->OnScroll(dx, dy);
+    });
+    glfwSetFramebufferSizeCallback(m_window, [](GLFWwindow* w, int width, int height) {
+        Window& window = Of(w);
+        if (width > 0 && height > 0)  // a minimised window keeps its images
+            window.m_swapchain.Resized();
+        if (WindowEvents* r = window.m_receiver)
+            r->OnResize(width, height);
+    });
 }
 
 Window::~Window() {
+    const bool gone = m_swapchain.Lost();
     m_swapchain.Dispose();
-    glfwDestroyWindow(m_window);
+    // A window destroyed by someone else cannot be destroyed again: the window system would
+    // answer with an error that ends the process. GLFW keeps its small record of it.
+    if (!gone)
+        glfwDestroyWindow(m_window);
 }
 
 void Window::PollEvents() { glfwPollEvents(); }
 
-bool Window::ShouldClose() const { return glfwWindowShouldClose(m_window) == GLFW_TRUE; }
+bool Window::ShouldClose() const {
+    return glfwWindowShouldClose(m_window) == GLFW_TRUE || m_swapchain.Lost();
+}
+
+void Window::RequestClose() { glfwSetWindowShouldClose(m_window, GLFW_TRUE); }
 
 } // namespace Engine

@@ -46,8 +46,10 @@ SwapchainTarget::SwapchainTarget(GLFWwindow* window, std::string name)
 void SwapchainTarget::Create(const char* caller) {
     VkPhysicalDevice physical = m_device->Physical();
     VkSurfaceCapabilitiesKHR caps;
-    Check(vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical, m_surface, &caps),
-          (std::string(caller) + ": vkGetPhysicalDeviceSurfaceCapabilitiesKHR").c_str());
+    const VkResult capsResult = vkGetPhysicalDeviceSurfaceCapabilitiesKHR(physical, m_surface, &caps);
+    if (capsResult == VK_ERROR_SURFACE_LOST_KHR)
+        m_lost = true;
+    Check(capsResult, (std::string(caller) + ": vkGetPhysicalDeviceSurfaceCapabilitiesKHR").c_str());
     uint32_t count = 0;
     vkGetPhysicalDeviceSurfaceFormatsKHR(physical, m_surface, &count, nullptr);
     std::vector<VkSurfaceFormatKHR> formats(count);
@@ -128,6 +130,8 @@ void SwapchainTarget::Dispose() {
 TargetResource::Frame SwapchainTarget::BeginDraw(const char* caller) {
     if (Disposed())
         throw std::logic_error(std::string(caller) + ": swapchain '" + m_name + "' was disposed");
+    if (m_lost)
+        throw std::runtime_error(std::string(caller) + ": the window of swapchain '" + m_name + "' is gone");
     if (!m_acquired) {
         if (m_outOfDate)
             Create(caller);
@@ -138,8 +142,7 @@ TargetResource::Frame SwapchainTarget::BeginDraw(const char* caller) {
             r = vkAcquireNextImageKHR(m_device->Handle(), m_swapchain, UINT64_MAX, VK_NULL_HANDLE, m_acquireFence,
                                       &m_imageIndex);
         }
-        if (r != VK_SUBOPTIMAL_KHR)
-            Check(r, (std::string(caller) + ": vkAcquireNextImageKHR").c_str());
+        CheckAcquire(r, caller);
         Check(vkWaitForFences(m_device->Handle(), 1, &m_acquireFence, VK_TRUE, UINT64_MAX),
               (std::string(caller) + ": vkWaitForFences").c_str());
         vkResetFences(m_device->Handle(), 1, &m_acquireFence);
@@ -150,6 +153,28 @@ TargetResource::Frame SwapchainTarget::BeginDraw(const char* caller) {
     Frame frame{m_framebuffers[m_imageIndex], VK_IMAGE_LAYOUT_PRESENT_SRC_KHR, !m_drawnSinceAcquire};
     m_drawnSinceAcquire = true;
     return frame;
+}
+
+void SwapchainTarget::CheckAcquire(VkResult r, const char* caller) {
+    if (r == VK_SUCCESS || r == VK_SUBOPTIMAL_KHR)
+        return;
+    // With no timeout, "not ready" means the window system has no image left to give: the
+    // window was destroyed. Every later acquire would answer the same, so say it once.
+    if (r == VK_ERROR_SURFACE_LOST_KHR || r == VK_NOT_READY || r == VK_TIMEOUT) {
+        m_lost = true;
+        throw std::runtime_error(std::string(caller) + ": the window of swapchain '" + m_name + "' is gone (" +
+                                 (r == VK_ERROR_SURFACE_LOST_KHR ? "VK_ERROR_SURFACE_LOST_KHR" : ResultName(r)) + ")");
+    }
+    Check(r, (std::string(caller) + ": vkAcquireNextImageKHR").c_str());
+}
+
+void SwapchainTarget::Resized() {
+    if (Disposed() || m_lost)
+        return;
+    if (m_acquired)
+        m_outOfDate = true;  // made anew after this frame's present
+    else
+        Create("Swapchain::Resized()");
 }
 
 void SwapchainTarget::Present() {
@@ -164,6 +189,10 @@ void SwapchainTarget::Present() {
     const VkResult r = vkQueuePresentKHR(m_device->Queue(), &info);
     if (r == VK_ERROR_OUT_OF_DATE_KHR || r == VK_SUBOPTIMAL_KHR) {
         m_outOfDate = true;
+        return;
+    }
+    if (r == VK_ERROR_SURFACE_LOST_KHR) {
+        m_lost = true;
         return;
     }
     Check(r, "Graphics::PresentFrame(): vkQueuePresentKHR");
@@ -182,6 +211,15 @@ namespace Engine {
 
 Swapchain::Swapchain(GLFWwindow* window, std::string name)
     : RenderTarget(std::make_shared<Vulkan::SwapchainTarget>(window, std::move(name))) {}
+
+void Swapchain::Resized() {
+    if (m_resource)
+        static_cast<Vulkan::SwapchainTarget&>(*m_resource).Resized();
+}
+
+bool Swapchain::Lost() const {
+    return m_resource && static_cast<const Vulkan::SwapchainTarget&>(*m_resource).Lost();
+}
 
 void Swapchain::Dispose() {
     if (m_resource)

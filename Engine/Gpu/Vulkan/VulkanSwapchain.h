@@ -28,6 +28,9 @@ public:
     bool Disposed() const override { return m_surface == VK_NULL_HANDLE; }
     Frame BeginDraw(const char* caller) override;
 
+    void Resized();
+    bool Lost() const { return m_lost; }
+
     // Shows the acquired image, if any.
     void Present();
     // Presents every swapchain drawn into since the last call.
@@ -36,6 +39,9 @@ public:
 private:
     void Create(const char* caller);
     void DestroySwapchain();
+    // Raises for an acquire that did not give an image; marks the surface lost when the
+    // window is gone.
+    void CheckAcquire(VkResult r, const char* caller);
 
     std::shared_ptr<Device> m_device;
     GLFWwindow* m_window;
@@ -51,6 +57,7 @@ private:
     bool m_acquired = false;
     bool m_drawnSinceAcquire = false;
     bool m_outOfDate = false;
+    bool m_lost = false;
 };
 
 } // namespace Engine::Vulkan
