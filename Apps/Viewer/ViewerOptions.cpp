@@ -20,6 +20,7 @@ const char* ViewerOptions::Usage() {
     return "usage: orvex-viewer [scene.ply] [--frames N] [--out DIR] [--width W] [--height H] [--window]\n"
            "       orvex-viewer --url URL [options]\n"
            "       orvex-viewer --catalog URL [--tile N] [options]\n"
+           "       orvex-viewer --xr [scene.ply | --url URL] [--frames N] [--out DIR]   (in a headset)\n"
            "Server credentials come from the configuration (ORVEX_CONFIG or ORVEX_* variables),\n"
            "never from the command line.\n";
 }
@@ -33,10 +34,14 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
                 throw std::invalid_argument(std::string(arg) + " wants a value");
             return argv[++i];
         };
-        if (arg == "--frames")
+        if (arg == "--frames") {
             o.frames = static_cast<int>(ParseNumber(arg, value(), 1, 100000));
-        else if (arg == "--out")
+            o.framesGiven = true;
+        } else if (arg == "--out") {
             o.outDir = value();
+            o.outGiven = true;
+        } else if (arg == "--xr")
+            o.xr = true;
         else if (arg == "--width")
             o.width = static_cast<uint32_t>(ParseNumber(arg, value(), 16, 8192));
         else if (arg == "--height")
@@ -63,5 +68,7 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
         throw std::invalid_argument("give a scene file, --url or --catalog, not several");
     if (o.tile && o.catalogUrl.empty())
         throw std::invalid_argument("--tile needs --catalog");
+    if (o.xr && (o.window || !o.catalogUrl.empty()))
+        throw std::invalid_argument("--xr takes a scene file or --url, and no --window");
     return o;
 }

@@ -16,6 +16,9 @@ struct ViewerOptions {
     uint32_t height = 720;          // --height
     bool window = false;            // --window: show the frames instead of writing them
     double timeoutSeconds = 120;    // --timeout: longest wait for the scene to arrive
+    bool xr = false;                // --xr: run as a headset app on the OpenXR runtime
+    bool framesGiven = false;       // --frames was given (an XR run otherwise lasts until it is ended)
+    bool outGiven = false;          // --out was given (an XR run then also writes its eye images)
 
     // Throws std::invalid_argument with a message for the user.
     static ViewerOptions Parse(int argc, char** argv);

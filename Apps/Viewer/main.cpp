@@ -7,6 +7,7 @@
 
 #include "ViewerApp.h"
 #include "ViewerOptions.h"
+#include "XrRun.h"
 
 int main(int argc, char** argv) {
     ViewerOptions options;
@@ -17,7 +18,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        return ViewerApp(options).Run();
+        return options.xr ? RunXr(options) : ViewerApp(options).Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvex-viewer: %s\n", e.what());
         return 1;

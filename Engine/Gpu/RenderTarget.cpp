@@ -1,6 +1,7 @@
 #include "Engine/Gpu/RenderTarget.h"
 
 #include "Engine/Gpu/RenderTexture.h"
+#include "Engine/Gpu/Vulkan/VulkanExternal.h"
 #include "Engine/Gpu/Vulkan/VulkanTarget.h"
 
 #include <stdexcept>
@@ -34,4 +35,17 @@ void RenderTexture::Dispose() {
         static_cast<Vulkan::ImageTarget&>(*m_resource).Dispose();
 }
 
+namespace Vulkan {
+
+ExternalImages::Handles ExternalImages::DeviceHandles() {
+    Device& device = Device::Get();
+    return {device.Instance(), device.Physical(), device.Handle(), device.QueueFamily(), 0};
+}
+
+RenderTexture ExternalImages::Wrap(VkImage image, VkFormat viewFormat, uint32_t width, uint32_t height,
+                                   std::string name) {
+    return RenderTexture(std::make_shared<ImageTarget>(image, viewFormat, width, height, std::move(name)));
+}
+
+} // namespace Vulkan
 } // namespace Engine

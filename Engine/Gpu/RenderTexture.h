@@ -8,6 +8,8 @@
 
 namespace Engine {
 
+namespace Vulkan { class ExternalImages; }
+
 // An offscreen RGBA8 colour target (8 bits per channel, stored as written: no sRGB
 // conversion). It starts cleared to transparent black.
 class RenderTexture : public RenderTarget {
@@ -19,8 +21,13 @@ public:
     // The pixels as RGBA bytes, rows from the top of the image down.
     std::vector<uint8_t> ReadPixels() const;
 
-    // Frees the image now; the handle and its copies become invalid.
+    // Frees the image now; the handle and its copies become invalid. A texture over an
+    // external image (Vulkan::ExternalImages) frees only what it made over it.
     void Dispose();
+
+private:
+    friend class Vulkan::ExternalImages;
+    explicit RenderTexture(std::shared_ptr<Vulkan::TargetResource> resource) : RenderTarget(std::move(resource)) {}
 };
 
 } // namespace Engine

@@ -60,6 +60,19 @@ Matrix4x4 Matrix4x4::Perspective(float fovYDegrees, float aspect, float nearPlan
     return r;
 }
 
+Matrix4x4 Matrix4x4::PerspectiveOffCenter(float tanLeft, float tanRight, float tanDown, float tanUp,
+                                           float nearPlane, float farPlane) {
+    Matrix4x4 r;
+    r(0, 0) = 2 / (tanRight - tanLeft);
+    r(0, 2) = (tanRight + tanLeft) / (tanRight - tanLeft);
+    r(1, 1) = 2 / (tanUp - tanDown);
+    r(1, 2) = (tanUp + tanDown) / (tanUp - tanDown);
+    r(2, 2) = farPlane / (nearPlane - farPlane);
+    r(2, 3) = farPlane * nearPlane / (nearPlane - farPlane);
+    r(3, 2) = -1;
+    return r;
+}
+
 Matrix4x4 Matrix4x4::operator*(const Matrix4x4& o) const {
     Matrix4x4 r;
     for (int c = 0; c < 4; ++c)

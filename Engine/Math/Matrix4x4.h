@@ -25,6 +25,10 @@ struct Matrix4x4 {
     // Right-handed clip convention of the GPU layer: view space looks down -Z,
     // depth maps near..far to 0..1.
     static Matrix4x4 Perspective(float fovYDegrees, float aspect, float nearPlane, float farPlane);
+    // The same convention for an asymmetric frustum (a headset's eye), given by the tangents
+    // of its four half-angles: left and down negative where the edges lie left and below.
+    static Matrix4x4 PerspectiveOffCenter(float tanLeft, float tanRight, float tanDown, float tanUp, float nearPlane,
+                                          float farPlane);
 
     Matrix4x4 operator*(const Matrix4x4& o) const;
     Vector4 operator*(Vector4 v) const;

@@ -7,13 +7,23 @@
 namespace Engine {
 
 Matrix4x4 Camera::WorldToCameraMatrix() const {
+    if (m_worldToCamera)
+        return *m_worldToCamera;
     const Transform& t = GetTransform();
     const Matrix4x4 pose = Matrix4x4::TRS(t.Position(), t.Rotation(), Vector3::One());
     return Matrix4x4::Scale({1, 1, -1}) * pose.Inverse();
 }
 
 Matrix4x4 Camera::ProjectionMatrix() const {
+    if (m_projection)
+        return *m_projection;
     return Matrix4x4::Perspective(FieldOfView, Aspect, NearClipPlane, FarClipPlane);
+}
+
+Vector3 Camera::ViewPosition() const {
+    if (m_worldToCamera)
+        return m_worldToCamera->Inverse().MultiplyPoint3x4(Vector3::Zero());
+    return GetTransform().Position();
 }
 
 void Camera::AddCommandBuffer(CameraEvent, CommandBuffer* buffer) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include "Engine/Core/Event.h"
@@ -36,6 +37,14 @@ public:
     // World to view: the inverse pose with z flipped, so the camera looks down -Z.
     Matrix4x4 WorldToCameraMatrix() const;
     Matrix4x4 ProjectionMatrix() const;
+    // A view of its own (a headset's eye): while set, these take the place of the pose and of
+    // the field of view in all the camera renders, culls and sorts.
+    void SetWorldToCameraMatrix(const Matrix4x4& worldToCamera) { m_worldToCamera = worldToCamera; }
+    void ResetWorldToCameraMatrix() { m_worldToCamera.reset(); }
+    void SetProjectionMatrix(const Matrix4x4& projection) { m_projection = projection; }
+    void ResetProjectionMatrix() { m_projection.reset(); }
+    // Where the camera sees from: its position, or that of the view set.
+    Vector3 ViewPosition() const;
 
     // Attached command buffers run in attachment order at that point of each render.
     void AddCommandBuffer(CameraEvent event, CommandBuffer* buffer);
@@ -54,6 +63,8 @@ public:
     void OnDisable() override;
 
 private:
+    std::optional<Matrix4x4> m_worldToCamera;
+    std::optional<Matrix4x4> m_projection;
     std::vector<CommandBuffer*> m_beforeTransparent;
     static inline std::vector<Camera*> s_cameras;
     static inline Event<Camera&> s_onPreCull;

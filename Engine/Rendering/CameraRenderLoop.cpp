@@ -186,7 +186,7 @@ void CameraRenderLoop::DrawVisible(Camera& camera, const RenderTarget& target) {
     state.scratch.DropOrphans();
     const Matrix4x4 view = camera.WorldToCameraMatrix();
     const Matrix4x4 projection = camera.ProjectionMatrix();
-    const Vector3 position = camera.GetTransform().Position();
+    const Vector3 position = camera.ViewPosition();
     const float width = float(target.Width()), height = float(target.Height());
     state.cameraValues.SetMatrix(k_matrixV, view);
     state.cameraValues.SetMatrix(k_matrixP, projection);

@@ -96,16 +96,33 @@ int TypeScore(VkPhysicalDeviceType type) {
 
 } // namespace
 
-std::shared_ptr<Device> Device::Shared() {
+namespace {
+std::shared_ptr<Device>& TheDevice() {
     static std::shared_ptr<Device> s_device;
-    if (!s_device)
-        s_device = std::shared_ptr<Device>(new Device());
     return s_device;
+}
+DeviceCreator& TheCreator() {
+    static DeviceCreator s_creator;
+    return s_creator;
+}
+} // namespace
+
+std::shared_ptr<Device> Device::Shared() {
+    std::shared_ptr<Device>& device = TheDevice();
+    if (!device)
+        device = std::shared_ptr<Device>(new Device(TheCreator()));
+    return device;
+}
+
+void Device::SetCreator(DeviceCreator creator) {
+    if (TheDevice())
+        throw std::logic_error("Vulkan::Device::SetCreator(): the Vulkan device exists already");
+    TheCreator() = std::move(creator);
 }
 
 Device& Device::Get() { return *Shared(); }
 
-Device::Device() {
+Device::Device(DeviceCreator creator) : m_creator(std::move(creator)) {
     m_forceStaging = EnvFlag("ORVEX_GPU_STAGING");
     try {
         CreateInstance();
@@ -117,6 +134,7 @@ Device::Device() {
         Destroy();
         throw;
     }
+    m_creator = {};  // used only to make the device
     Log::Info("[Gpu] Vulkan device: " + m_name);
 }
 
@@ -194,7 +212,10 @@ void Device::CreateInstance() {
     info.ppEnabledLayerNames = layers.data();
     info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
     info.ppEnabledExtensionNames = extensions.data();
-    Check(vkCreateInstance(&info, nullptr, &m_instance), "Vulkan::Device::Device(): vkCreateInstance");
+    if (m_creator.createInstance)
+        m_instance = m_creator.createInstance(info);
+    else
+        Check(vkCreateInstance(&info, nullptr, &m_instance), "Vulkan::Device::Device(): vkCreateInstance");
 
     if (debugUtils) {
         auto m = Make<VkDebugUtilsMessengerCreateInfoEXT>(VK_STRUCTURE_TYPE_DEBUG_UTILS_MESSENGER_CREATE_INFO_EXT);
@@ -214,6 +235,9 @@ void Device::PickPhysicalDevice() {
     vkEnumeratePhysicalDevices(m_instance, &count, nullptr);
     std::vector<VkPhysicalDevice> devices(count);
     vkEnumeratePhysicalDevices(m_instance, &count, devices.data());
+    // A runtime names the one device it composites from.
+    if (m_creator.physicalDevice)
+        devices = {m_creator.physicalDevice(m_instance)};
 
     int bestScore = 0;
     for (VkPhysicalDevice d : devices) {
@@ -300,7 +324,10 @@ void Device::CreateLogicalDevice() {
     info.pQueueCreateInfos = &queue;
     info.enabledExtensionCount = static_cast<uint32_t>(extensions.size());
     info.ppEnabledExtensionNames = extensions.data();
-    Check(vkCreateDevice(m_physical, &info, nullptr, &m_device), "Vulkan::Device::Device(): vkCreateDevice");
+    if (m_creator.createDevice)
+        m_device = m_creator.createDevice(m_physical, info);
+    else
+        Check(vkCreateDevice(m_physical, &info, nullptr, &m_device), "Vulkan::Device::Device(): vkCreateDevice");
     vkGetDeviceQueue(m_device, m_queueFamily, 0, &m_queue);
 
     auto pool = Make<VkCommandPoolCreateInfo>(VK_STRUCTURE_TYPE_COMMAND_POOL_CREATE_INFO);

@@ -66,11 +66,23 @@ private:
     uint32_t m_alignment = 256;
 };
 
+// Who makes the instance and the device in place of vkCreateInstance and vkCreateDevice, and
+// which physical device they use: an OpenXR runtime, which adds what it needs to both
+// (VulkanExternal.h). Each call gets the create info the device would have used itself.
+struct DeviceCreator {
+    std::function<VkInstance(const VkInstanceCreateInfo&)> createInstance;
+    std::function<VkPhysicalDevice(VkInstance)> physicalDevice;
+    std::function<VkDevice(VkPhysicalDevice, const VkDeviceCreateInfo&)> createDevice;
+};
+
 class Device {
 public:
     // The process's device, created at first use. Throws when there is no usable Vulkan device.
     static Device& Get();
     static std::shared_ptr<Device> Shared();
+    // The device is to be made through `creator` at its first use. Throws std::logic_error
+    // when the device exists already.
+    static void SetCreator(DeviceCreator creator);
 
     Device(const Device&) = delete;
     Device& operator=(const Device&) = delete;
@@ -131,13 +143,14 @@ public:
     void DestroyBuffer(Allocation& allocation);
 
 private:
-    Device();
+    explicit Device(DeviceCreator creator);
     void Destroy();
     void CreateInstance();
     void PickPhysicalDevice();
     void CreateLogicalDevice();
     void CreateLayouts();
 
+    DeviceCreator m_creator;
     VkInstance m_instance = VK_NULL_HANDLE;
     VkDebugUtilsMessengerEXT m_messenger = VK_NULL_HANDLE;
     VkPhysicalDevice m_physical = VK_NULL_HANDLE;

@@ -162,11 +162,26 @@ ImageTarget::ImageTarget(uint32_t width, uint32_t height, std::string name)
     }
 }
 
+ImageTarget::ImageTarget(VkImage image, VkFormat viewFormat, uint32_t width, uint32_t height, std::string name)
+    : m_device(Device::Shared()), m_width(width), m_height(height), m_name(std::move(name)), m_format(viewFormat),
+      m_ownsImage(false), m_image(image) {
+    const std::string where = "RenderTexture: external image '" + m_name + "'";
+    try {
+        m_view = CreateColorView(m_device->Handle(), m_image, m_format, where);
+        m_framebuffer = CreateFramebuffer(m_device->Handle(),
+                                          RenderPasses::Get(m_format, true, VK_IMAGE_LAYOUT_COLOR_ATTACHMENT_OPTIMAL),
+                                          m_view, width, height, where);
+    } catch (...) {
+        Dispose();
+        throw;
+    }
+}
+
 void ImageTarget::Dispose() {
     VkDevice device = m_device->Handle();
     if (m_framebuffer) vkDestroyFramebuffer(device, m_framebuffer, nullptr);
     if (m_view) vkDestroyImageView(device, m_view, nullptr);
-    if (m_image) vkDestroyImage(device, m_image, nullptr);
+    if (m_image && m_ownsImage) vkDestroyImage(device, m_image, nullptr);
     if (m_memory) vkFreeMemory(device, m_memory, nullptr);
     m_framebuffer = VK_NULL_HANDLE;
     m_view = VK_NULL_HANDLE;

@@ -47,6 +47,10 @@ public:
 class ImageTarget : public TargetResource {
 public:
     ImageTarget(uint32_t width, uint32_t height, std::string name);
+    // Over an image someone else owns and keeps in the colour-attachment layout between
+    // passes (an OpenXR swapchain image); draws write it through a view of `viewFormat`.
+    // Disposing frees the view and framebuffer, never the image.
+    ImageTarget(VkImage image, VkFormat viewFormat, uint32_t width, uint32_t height, std::string name);
     ImageTarget(const ImageTarget&) = delete;
     ImageTarget& operator=(const ImageTarget&) = delete;
     ~ImageTarget() override { Dispose(); }
@@ -55,7 +59,7 @@ public:
 
     uint32_t Width() const override { return m_width; }
     uint32_t Height() const override { return m_height; }
-    VkFormat Format() const override { return VK_FORMAT_R8G8B8A8_UNORM; }
+    VkFormat Format() const override { return m_format; }
     const std::string& Name() const override { return m_name; }
     bool Disposed() const override { return m_image == VK_NULL_HANDLE; }
     Frame BeginDraw(const char* caller) override;
@@ -68,6 +72,8 @@ private:
     uint32_t m_width;
     uint32_t m_height;
     std::string m_name;
+    VkFormat m_format = VK_FORMAT_R8G8B8A8_UNORM;
+    bool m_ownsImage = true;
     VkImage m_image = VK_NULL_HANDLE;
     VkDeviceMemory m_memory = VK_NULL_HANDLE;
     VkImageView m_view = VK_NULL_HANDLE;
