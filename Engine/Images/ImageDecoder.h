@@ -8,15 +8,16 @@ namespace Engine {
 
 class Texture2D;
 
-// Decodes PNG and JPEG bytes (stb_image) into a texture.
+// Decodes PNG (libpng) and JPEG (libjpeg-turbo) bytes into a texture. Bytes from outside
+// reach it: the format is told by the signature alone, everything else is refused.
 class ImageDecoder {
 public:
     static constexpr int k_DefaultMaxSide = 8192;
 
     // On success the texture takes the image's size and its pixels as RGBA and true is
-    // returned. Bytes that are no image it decodes, or an image wider or taller than
-    // maxSide pixels (checked before decoding), return false and leave the texture as it
-    // was; FailureReason() then tells why.
+    // returned. Bytes that are no PNG or JPEG image, a damaged one, or an image wider or
+    // taller than maxSide pixels (checked from its header, before any pixel is decoded),
+    // return false and leave the texture as it was; FailureReason() then tells why.
     static bool LoadImage(Texture2D& texture, std::span<const uint8_t> bytes,
                           int maxSide = k_DefaultMaxSide);
 

@@ -9,6 +9,7 @@
 #include <optional>
 #include <sstream>
 #include <functional>
+#include <iterator>
 #include <stb/stb_image_write.h>
 #include <string>
 #include <thread>
@@ -381,21 +382,30 @@ TEST_F(CatalogServerTest, ThumbnailsThatCannotBeShownAreSkippedSilently) {
     server.WriteFile("thumbs/too-wide.png", Png(8193, 1));
     server.WriteFile("thumbs/widest.png", Png(8192, 1));
     server.WriteFile("slow/gone.png", Png(100, 100)); // at least a second at the rate limit
+    // Bodies that once froze the main thread or made the decoder write out of bounds.
+    for (const char* name : {"hdr-infinite-loop-166B.hdr", "jpeg-build-huffman-oob-9B.jpg", "tga-6168x6168-24B.tga"}) {
+        std::ifstream in(std::string(ORVEX_REPRO_DIR) + "/" + name, std::ios::binary);
+        ASSERT_TRUE(in.good()) << name;
+        server.WriteFile(std::string("thumbs/") + name, std::string(std::istreambuf_iterator<char>(in), {}));
+    }
     server.WriteFile("catalog.json", CatalogBody({
         {"Empty", "http://127.0.0.1/thumbs/empty.png", ""},
         {"Text", "http://127.0.0.1/thumbs/text.png", ""},
         {"Too wide", "http://127.0.0.1/thumbs/too-wide.png", ""},
         {"Widest", "http://127.0.0.1/thumbs/widest.png", ""},
         {"Gone", "http://127.0.0.1/slow/gone.png", ""},
+        {"HDR", "http://127.0.0.1/thumbs/hdr-infinite-loop-166B.hdr", ""},
+        {"Huffman", "http://127.0.0.1/thumbs/jpeg-build-huffman-oob-9B.jpg", ""},
+        {"TGA", "http://127.0.0.1/thumbs/tga-6168x6168-24B.tga", ""},
     }));
     MakeCatalog(server.Url("/catalog.json"));
-    ASSERT_TRUE(RunUntil([&] { return Tiles().size() == 5; }));
+    ASSERT_TRUE(RunUntil([&] { return Tiles().size() == 8; }));
     // The view of the slow thumbnail goes while its request runs.
     Object::Destroy(&View(*Tiles()[4]).GetSceneObject());
     ASSERT_TRUE(RunUntilIdle());
 
     const std::vector<SceneObject*> tiles = Tiles();
-    for (int i : {0, 1, 2}) {
+    for (int i : {0, 1, 2, 5, 6, 7}) {
         SCOPED_TRACE(Caption(*tiles[i]));
         EXPECT_EQ(View(*tiles[i]).GetTexture(), placeholder.Get());
         EXPECT_EQ(View(*tiles[i]).GetColor(), kPlaceholderColor);
@@ -403,7 +413,7 @@ TEST_F(CatalogServerTest, ThumbnailsThatCannotBeShownAreSkippedSilently) {
     ASSERT_NE(View(*tiles[3]).GetTexture(), placeholder.Get()) << "8192 pixels wide is still shown";
     EXPECT_EQ(View(*tiles[3]).GetTexture()->Width(), 8192);
     EXPECT_EQ(tiles[4]->GetComponentInChildren<RawImage>(true), nullptr);
-    EXPECT_EQ(server.AccessLogLines(6).size(), 6u) << "every thumbnail was asked for";
+    EXPECT_EQ(server.AccessLogLines(9).size(), 9u) << "every thumbnail was asked for";
     EXPECT_TRUE(log.Entries().empty()) << log.Entries().front().message;
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <stb/stb_image_write.h>
 #include <string>
 #include <vector>
@@ -24,9 +26,50 @@ std::vector<uint8_t> Png(int width, int height, int channels, const std::vector<
     return out;
 }
 
-std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& rgb) {
+std::vector<uint8_t> Jpeg(int width, int height, const std::vector<uint8_t>& pixels, int channels = 3) {
     std::vector<uint8_t> out;
-    EXPECT_NE(stbi_write_jpg_to_func(&Append, &out, width, height, 3, rgb.data(), 95), 0);
+    EXPECT_NE(stbi_write_jpg_to_func(&Append, &out, width, height, channels, pixels.data(), 95), 0);
+    return out;
+}
+
+std::vector<uint8_t> ReadRepro(const std::string& name) {
+    std::ifstream in(std::string(ORVEX_REPRO_DIR) + "/" + name, std::ios::binary);
+    EXPECT_TRUE(in.good()) << name;
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+// The bytes up to the first pixel data: a PNG through its IHDR chunk and the length and
+// type of the IDAT chunk after it, a JPEG through its scan header. What is left declares
+// the size and holds no pixel.
+std::vector<uint8_t> HeaderOnly(std::vector<uint8_t> image) {
+    if (image[0] == 0x89) {
+        const size_t idat = 8 + 4 + 4 + 13 + 4;
+        EXPECT_EQ(std::string(image.begin() + idat + 4, image.begin() + idat + 8), "IDAT");
+        image.resize(idat + 8);
+        return image;
+    }
+    for (size_t i = 2; i + 3 < image.size(); i += 2 + size_t(image[i + 2] << 8 | image[i + 3]))
+        if (image[i + 1] == 0xDA) {
+            image.resize(i + 2 + size_t(image[i + 2] << 8 | image[i + 3]));
+            return image;
+        }
+    ADD_FAILURE() << "no scan header";
+    return image;
+}
+
+// A progressive 8 x 8 grey JPEG of `scans` scans, each the same first DC scan of one block
+// whose every coefficient is 0: mid grey. Repeating that scan is allowed, so only a limit
+// on scans ends such a file early.
+std::vector<uint8_t> ProgressiveJpeg(int scans) {
+    std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    out.insert(out.end(), 64, 1);                                                  // all quantisers 1
+    out.insert(out.end(), {0xFF, 0xC2, 0x00, 0x0B, 8, 0, 8, 0, 8, 1, 1, 0x11, 0}); // 8 x 8, one component
+    out.insert(out.end(), {0xFF, 0xC4, 0x00, 0x14, 0x00, 1});                      // DC table: one code
+    out.insert(out.end(), 15, 0);
+    out.push_back(0);                                                              // its symbol: no difference
+    for (int s = 0; s < scans; ++s)
+        out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 0, 0x00, 0x7F}); // code '0', 1-bits to the byte
+    out.insert(out.end(), {0xFF, 0xD9});
     return out;
 }
 
@@ -55,6 +98,18 @@ TEST_F(ImageDecoderTest, ExpandsRgbAndGreyToOpaqueRgba) {
     EXPECT_EQ(texture->Pixels(), (std::vector<uint8_t>{77, 77, 77, 255}));
 }
 
+TEST_F(ImageDecoderTest, ExpandsGreyJpegToOpaqueRgba) {
+    ASSERT_TRUE(ImageDecoder::LoadImage(*texture, Jpeg(8, 8, std::vector<uint8_t>(64, 200), 1)))
+        << ImageDecoder::FailureReason();
+    ASSERT_EQ(texture->Pixels().size(), 8u * 8u * 4u);
+    for (size_t i = 0; i < texture->Pixels().size(); i += 4) {
+        EXPECT_NEAR(texture->Pixels()[i], 200, 2);
+        EXPECT_EQ(texture->Pixels()[i + 1], texture->Pixels()[i]);
+        EXPECT_EQ(texture->Pixels()[i + 2], texture->Pixels()[i]);
+        EXPECT_EQ(texture->Pixels()[i + 3], 255);
+    }
+}
+
 TEST_F(ImageDecoderTest, DecodesJpeg) {
     const std::vector<uint8_t> rgb(16 * 8 * 3, 0);
     std::vector<uint8_t> orange = rgb;
@@ -73,35 +128,73 @@ TEST_F(ImageDecoderTest, DecodesJpeg) {
 }
 
 TEST_F(ImageDecoderTest, RefusalsLeaveTheTextureAsItWas) {
-    std::vector<uint8_t> png = Png(4, 4, 4, std::vector<uint8_t>(64, 9));
-    std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() / 2);
+    std::vector<uint8_t> noise(32 * 32 * 4);
+    for (size_t i = 0; i < noise.size(); ++i)
+        noise[i] = uint8_t((i * 2654435761u) >> 13);
+    std::vector<uint8_t> png = Png(32, 32, 4, noise);
+    std::vector<uint8_t> truncated(png.begin(), png.begin() + png.size() / 2); // inside the pixels
     const std::string text = "<html>Not Found</html>";
     const std::vector<uint8_t> notImage(text.begin(), text.end());
+    std::vector<uint8_t> pngSignatureOnJpeg = Jpeg(4, 4, std::vector<uint8_t>(48, 9));
+    pngSignatureOnJpeg.insert(pngSignatureOnJpeg.begin(), {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'});
 
-    const std::pair<const char*, std::vector<uint8_t>> cases[] = {
-        {"no bytes", {}},
-        {"not an image", notImage},
-        {"truncated", truncated},
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"no bytes", {}, "no bytes"},
+        {"not an image", notImage, "not a PNG or JPEG image"},
+        {"truncated PNG", truncated, "cannot decode the PNG image: "},
+        {"PNG signature, JPEG body", pngSignatureOnJpeg, "cannot read the PNG image: "},
+        {"JPEG signature alone", {0xFF, 0xD8, 0xFF}, "cannot decode the JPEG image: "},
+        // Images the decoder once took but which are no PNG or JPEG.
+        {"HDR that never finished decoding", ReadRepro("hdr-infinite-loop-166B.hdr"), "not a PNG or JPEG image"},
+        {"TGA header of 6168 x 6168", ReadRepro("tga-6168x6168-24B.tga"), "not a PNG or JPEG image"},
+        {"JPEG with a broken Huffman table", ReadRepro("jpeg-build-huffman-oob-9B.jpg"), "cannot decode the JPEG image: "},
     };
     const std::vector<uint8_t> before = texture->Pixels();
-    for (const auto& [what, bytes] : cases) {
-        EXPECT_FALSE(ImageDecoder::LoadImage(*texture, bytes)) << what;
-        EXPECT_EQ(ImageDecoder::FailureReason().rfind("ImageDecoder::LoadImage(): ", 0), 0u) << what;
-        EXPECT_EQ(texture->Width(), 2) << what;
-        EXPECT_EQ(texture->Height(), 2) << what;
-        EXPECT_EQ(texture->Pixels(), before) << what;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(ImageDecoder::LoadImage(*texture, c.bytes));
+        EXPECT_EQ(ImageDecoder::FailureReason().rfind(std::string("ImageDecoder::LoadImage(): ") + c.reason, 0), 0u)
+            << ImageDecoder::FailureReason();
+        EXPECT_EQ(texture->Width(), 2);
+        EXPECT_EQ(texture->Height(), 2);
+        EXPECT_EQ(texture->Pixels(), before);
     }
 }
 
-TEST_F(ImageDecoderTest, SizeCapAppliesToEachSide) {
-    const std::vector<uint8_t> wide = Png(5, 3, 1, std::vector<uint8_t>(15, 1));
-    const std::vector<uint8_t> tall = Png(3, 5, 1, std::vector<uint8_t>(15, 1));
-    EXPECT_FALSE(ImageDecoder::LoadImage(*texture, wide, 4));
-    EXPECT_NE(ImageDecoder::FailureReason().find("larger than 4 x 4"), std::string::npos);
-    EXPECT_FALSE(ImageDecoder::LoadImage(*texture, tall, 4));
+TEST_F(ImageDecoderTest, OnlyPngAndJpegAreTaken) {
+    // Whole, valid images of the other formats the old decoder read.
+    const std::vector<uint8_t> rgb(4 * 4 * 3, 90);
+    const std::vector<float> hdr(4 * 4 * 3, 0.5f);
+    std::vector<uint8_t> bmp, tga, radiance;
+    ASSERT_NE(stbi_write_bmp_to_func(&Append, &bmp, 4, 4, 3, rgb.data()), 0);
+    ASSERT_NE(stbi_write_tga_to_func(&Append, &tga, 4, 4, 3, rgb.data()), 0);
+    ASSERT_NE(stbi_write_hdr_to_func(&Append, &radiance, 4, 4, 3, hdr.data()), 0);
+    for (const auto& bytes : {bmp, tga, radiance}) {
+        EXPECT_FALSE(ImageDecoder::LoadImage(*texture, bytes));
+        EXPECT_EQ(ImageDecoder::FailureReason(), "ImageDecoder::LoadImage(): not a PNG or JPEG image");
+    }
     EXPECT_EQ(texture->Width(), 2);
-    EXPECT_TRUE(ImageDecoder::LoadImage(*texture, wide, 5));
-    EXPECT_EQ(texture->Width(), 5);
+}
+
+TEST_F(ImageDecoderTest, SizeCapAppliesToEachSide) {
+    const std::vector<uint8_t> grey(15, 1), rgb(45, 1);
+    const std::pair<const char*, std::vector<uint8_t>> wide[] = {{"PNG", Png(5, 3, 1, grey)}, {"JPEG", Jpeg(5, 3, rgb)}};
+    const std::pair<const char*, std::vector<uint8_t>> tall[] = {{"PNG", Png(3, 5, 1, grey)}, {"JPEG", Jpeg(3, 5, rgb)}};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(wide[i].first);
+        texture = Object::Create<Texture2D>(2, 2);
+        EXPECT_FALSE(ImageDecoder::LoadImage(*texture, wide[i].second, 4));
+        EXPECT_EQ(ImageDecoder::FailureReason(), "ImageDecoder::LoadImage(): image of 5 x 3 pixels is larger than 4 x 4");
+        EXPECT_FALSE(ImageDecoder::LoadImage(*texture, tall[i].second, 4));
+        EXPECT_EQ(texture->Width(), 2);
+        EXPECT_TRUE(ImageDecoder::LoadImage(*texture, wide[i].second, 5));
+        EXPECT_EQ(texture->Width(), 5);
+    }
 }
 
 TEST_F(ImageDecoderTest, DefaultCapIs8192PixelsPerSide) {
@@ -110,6 +203,41 @@ TEST_F(ImageDecoderTest, DefaultCapIs8192PixelsPerSide) {
     EXPECT_NE(ImageDecoder::FailureReason().find("8193 x 1"), std::string::npos);
     std::vector<uint8_t> fits = Png(8192, 1, 1, std::vector<uint8_t>(8192, 0));
     EXPECT_TRUE(ImageDecoder::LoadImage(*texture, fits));
+}
+
+TEST_F(ImageDecoderTest, TheDeclaredSizeIsCheckedBeforeAnyPixel) {
+    // Headers alone: past the cap they are refused for their size, not for the pixels they
+    // lack; within it they get as far as the pixels.
+    const std::vector<uint8_t> grey(9000, 0);
+    const std::vector<uint8_t> rgb(9000 * 3, 0);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"PNG", HeaderOnly(Png(9000, 1, 1, grey)), "image of 9000 x 1 pixels is larger than 8192 x 8192"},
+        {"JPEG", HeaderOnly(Jpeg(1, 9000, rgb)), "image of 1 x 9000 pixels is larger than 8192 x 8192"},
+        {"small PNG", HeaderOnly(Png(90, 100, 1, grey)), "cannot decode the PNG image: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(ImageDecoder::LoadImage(*texture, c.bytes));
+        EXPECT_EQ(ImageDecoder::FailureReason().rfind(std::string("ImageDecoder::LoadImage(): ") + c.reason, 0), 0u)
+            << ImageDecoder::FailureReason();
+    }
+}
+
+TEST_F(ImageDecoderTest, JpegScansAreLimited) {
+    ASSERT_TRUE(ImageDecoder::LoadImage(*texture, ProgressiveJpeg(500))) << ImageDecoder::FailureReason();
+    EXPECT_EQ(texture->Width(), 8);
+    EXPECT_EQ(texture->Height(), 8);
+    std::vector<uint8_t> midGrey;
+    for (int i = 0; i < 64; ++i)
+        midGrey.insert(midGrey.end(), {128, 128, 128, 255});
+    EXPECT_EQ(texture->Pixels(), midGrey);
+    EXPECT_FALSE(ImageDecoder::LoadImage(*texture, ProgressiveJpeg(501)));
+    EXPECT_EQ(ImageDecoder::FailureReason(), "ImageDecoder::LoadImage(): cannot decode the JPEG image: more than 500 scans");
 }
 
 TEST_F(ImageDecoderTest, TextureRefusesInconsistentSizes) {
