@@ -2,27 +2,18 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Runtime/Assets/PlyFileWriter.h"
+#include "Support/TestFolder.h"
 
 // A temporary folder per test, and PLY files built from a header text and float records.
 class PlyFixture : public ::testing::Test {
 protected:
-    PlyFixture() {
-        static std::atomic<int> counter{0};
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("orvex-ply-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_folder);
-    }
-    ~PlyFixture() override { std::filesystem::remove_all(m_folder); }
-
     // Header lines for the given vertex count and float properties, each line ending in "\n".
     static std::string SplatHeader(const std::string& vertexCount, const std::vector<std::string>& properties) {
         std::string header = "ply\nformat binary_little_endian 1.0\nelement vertex " + vertexCount + "\n";
@@ -60,8 +51,8 @@ protected:
         return {};
     }
 
-    const std::filesystem::path& Folder() const { return m_folder; }
+    const std::filesystem::path& Folder() const { return m_folder.Path(); }
 
 private:
-    std::filesystem::path m_folder;
+    TestFolder m_folder;
 };

@@ -31,6 +31,8 @@
 #include "Engine/UI/Text.h"
 #include "Support/CredentialScan.h"
 #include "Support/NginxServer.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestFolder.h"
 
 using namespace Engine;
 using Orvex::Test::NginxServer;
@@ -69,14 +71,6 @@ class CatalogServerTest : public ::testing::Test {
 protected:
     // The loader sweeps its cache folder when created: give every test a folder of its own.
     CatalogServerTest() {
-        static std::atomic<int> counter{0};
-        folder = fs::temp_directory_path() /
-                 ("orvex-catalog-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        if (const char* old = std::getenv("XDG_CACHE_HOME"))
-            oldCacheHome = old;
-        ::setenv("XDG_CACHE_HOME", folder.c_str(), 1);
         Log::SetEchoToStderr(false);
     }
 
@@ -88,12 +82,6 @@ protected:
         Orvex::Test::ExpectNoCredentials(lines, kUser, kPassword);
         HttpSettings::SetCaBundlePath("");
         Log::SetEchoToStderr(true);
-        if (oldCacheHome)
-            ::setenv("XDG_CACHE_HOME", oldCacheHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     static NginxServer::Options WithCredentials(bool tls) {
@@ -179,8 +167,10 @@ protected:
         return body + "]";
     }
 
-    fs::path folder;
-    std::optional<std::string> oldCacheHome;
+    // Declared before the world: the loader sweeps the cache when the world destroys it.
+    TestFolder ownFolder;
+    const fs::path folder = ownFolder.Path();
+    ScopedEnvironmentVariable cacheHome{"XDG_CACHE_HOME", folder.c_str()};
     LogCapture log;
     World world;
     Ref<SceneObject> canvas = SceneObject::Create("Canvas");

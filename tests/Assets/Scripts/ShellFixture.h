@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
@@ -20,6 +16,8 @@
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Scene/World.h"
 #include "Engine/XR/TeleportationProvider.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestFolder.h"
 
 namespace ShellTest {
 
@@ -62,14 +60,6 @@ inline std::string RefusedPly() {
 class ShellFixture : public ::testing::Test {
 protected:
     ShellFixture() {
-        static std::atomic<int> counter{0};
-        folder = fs::temp_directory_path() /
-                 ("orvex-shell-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
-        if (const char* old = std::getenv("XDG_CACHE_HOME"))
-            oldCacheHome = old;
-        ::setenv("XDG_CACHE_HOME", (folder / "cache-home").c_str(), 1);
         Engine::Log::SetEchoToStderr(false);
         dialog = std::make_shared<Engine::ScriptedFileDialog>();
         Engine::FileBrowser::SetBackend(dialog);
@@ -82,14 +72,8 @@ protected:
         provider = rig->AddComponent<Engine::TeleportationProvider>().Get();
     }
     ~ShellFixture() override {
-        if (oldCacheHome)
-            ::setenv("XDG_CACHE_HOME", oldCacheHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
         Engine::FileBrowser::SetBackend(nullptr);
         Engine::Log::SetEchoToStderr(true);
-        std::error_code ignored;
-        fs::remove_all(folder, ignored);
     }
 
     fs::path CacheFolder() const { return folder / "cache-home" / "orvex"; }
@@ -136,8 +120,10 @@ protected:
         return false;
     }
 
-    fs::path folder;
-    std::optional<std::string> oldCacheHome;
+    // Declared before the world: the loader sweeps the cache when the world destroys it.
+    TestFolder ownFolder;
+    const fs::path folder = ownFolder.Path();
+    ScopedEnvironmentVariable cacheHome{"XDG_CACHE_HOME", (folder / "cache-home").c_str()};
     Engine::World world;
     Engine::LogCapture log;
     std::shared_ptr<Engine::ScriptedFileDialog> dialog;

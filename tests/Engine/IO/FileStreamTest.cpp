@@ -4,11 +4,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "Engine/Core/Errors.h"
 #include "Engine/IO/FileStream.h"
+#include "Support/TestFolder.h"
 
 using Engine::FileStream;
 namespace fs = std::filesystem;
@@ -17,12 +17,6 @@ namespace {
 
 class FileStreamTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        m_folder = fs::temp_directory_path() / ("orvex-filestream-" + std::to_string(::getpid()));
-        fs::create_directories(m_folder);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
     // A file of `length` bytes, byte k being a hash of k so that shifted reads differ.
     std::string Write(const std::string& name, size_t length) {
         m_bytes.resize(length);
@@ -33,7 +27,7 @@ protected:
         return path;
     }
 
-    fs::path m_folder;
+    TestFolder m_folder;
     std::string m_bytes;
 };
 
@@ -114,5 +108,5 @@ TEST_F(FileStreamTest, AFileShortenedBetweenBuffersEndsWhereItWasCut) {
 
 TEST_F(FileStreamTest, MissingFilesAndFoldersAreFileErrors) {
     EXPECT_THROW(FileStream((m_folder / "absent").string()), Engine::FileError);
-    EXPECT_THROW(FileStream(m_folder.string()), Engine::FileError);
+    EXPECT_THROW(FileStream(m_folder.Path().string()), Engine::FileError);
 }

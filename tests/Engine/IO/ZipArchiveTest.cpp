@@ -5,10 +5,10 @@
 #include <sstream>
 #include <string>
 #include <vector>
-#include <unistd.h>
 #include <zip.h>
 
 #include "Engine/IO/ZipArchive.h"
+#include "Support/TestFolder.h"
 
 using namespace Engine;
 namespace fs = std::filesystem;
@@ -64,15 +64,7 @@ std::string Pattern(size_t size) {
 
 class ZipArchiveTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("orvex-zip-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-
-    fs::path dir;
+    TestFolder dir;
 };
 } // namespace
 

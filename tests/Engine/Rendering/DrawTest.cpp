@@ -7,6 +7,7 @@
 
 #include "Engine/Gpu/Graphics.h"
 #include "Engine/Rendering/PngFile.h"
+#include "Support/TestFolder.h"
 #include "tests/Engine/Rendering/TestBitsProgram.h"
 
 using namespace Engine;
@@ -46,7 +47,8 @@ TEST_F(DrawTest, QuadAppearsUprightWhereItProjectsAndFollowsItsMesh) {
 TEST_F(DrawTest, PngHoldsThePixelsReadBack) {
     Submit(ColorMaterial({0.2f, 0.4f, 0.6f, 1}), {-3, 2, 10}, 0.5f);
     const std::vector<uint8_t> pixels = RenderAndRead();
-    const std::filesystem::path path = std::filesystem::path(testing::TempDir()) / "orvex_draw_quad.png";
+    const TestFolder folder;
+    const std::filesystem::path path = folder / "quad.png";
     PngFile::Write(path, target);
     int w = 0, h = 0, channels = 0;
     uint8_t* decoded = stbi_load(path.string().c_str(), &w, &h, &channels, 4);
@@ -57,7 +59,7 @@ TEST_F(DrawTest, PngHoldsThePixelsReadBack) {
     stbi_image_free(decoded);
 
     EXPECT_THROW(PngFile::Write(path, k_width, k_height, std::span(pixels).first(10)), std::invalid_argument);
-    EXPECT_THROW(PngFile::Write(std::filesystem::path(testing::TempDir()) / "missing" / "x.png", target),
+    EXPECT_THROW(PngFile::Write(folder / "missing" / "x.png", target),
                  std::runtime_error);
 }
 

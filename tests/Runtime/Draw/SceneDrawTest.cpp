@@ -22,6 +22,7 @@
 #include "Runtime/Renderer/OrvexRenderer.h"
 #include "Runtime/Settings/BuiltInSettings.h"
 #include "Runtime/Settings/OrvexSettings.h"
+#include "Support/TestFolder.h"
 
 using namespace Engine;
 using namespace Orvex;
@@ -188,8 +189,8 @@ TEST_F(SceneDrawTest, EachFrameOfAProgressiveUploadDrawsTheUploadedPrefix) {
 }
 
 TEST_F(SceneDrawTest, ThePackedLayoutDrawsNearlyTheSameImage) {
-    const std::filesystem::path dir = testing::TempDir();
-    const std::string defaultScene = (dir / "orvex_default_scene.ply").string();
+    const TestFolder folder;
+    const std::string defaultScene = (folder / "default_scene.ply").string();
     DefaultScene::WritePly(defaultScene);
     struct Case {
         const char* name;
@@ -218,8 +219,8 @@ TEST_F(SceneDrawTest, ThePackedLayoutDrawsNearlyTheSameImage) {
             Frame();
             ASSERT_TRUE(renderer->Valid()) << c.name;
             images[layout] = Pixels(*camera);
-            PngFile::Write(dir / (std::string("orvex_layout_") + c.name + "_" + std::to_string(layout) + ".png"), 320,
-                           240, images[layout]);
+            PngFile::Write(folder / (std::string(c.name) + "_" + std::to_string(layout) + ".png"), 320, 240,
+                           images[layout]);
             renderer->OrvexAsset = Ref<OrvexAsset>();
             Object::DestroyImmediate(asset.Get());
         }

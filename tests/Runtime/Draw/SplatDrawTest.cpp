@@ -17,6 +17,7 @@
 #include "Runtime/Resources/OrvexResource.h"
 #include "Runtime/Settings/BuiltInSettings.h"
 #include "Runtime/Settings/OrvexMaterial.h"
+#include "Support/TestFolder.h"
 
 using namespace Engine;
 using namespace Orvex;
@@ -216,7 +217,8 @@ protected:
         return image;
     }
 
-    // Every pixel within `tolerance` of the reference; writes both images on failure.
+    // Every pixel within `tolerance` of the reference; both images stay in the test's folder
+    // on failure.
     void ExpectMatches(const std::vector<uint8_t>& pixels, const std::vector<double>& reference, const std::string& name) {
         int worst = 0, bad = 0;
         std::vector<uint8_t> expected(pixels.size(), 255);
@@ -228,15 +230,17 @@ protected:
                 worst = std::max(worst, diff);
                 bad += diff > k_tolerance;
             }
-        const std::filesystem::path dir = testing::TempDir();
-        PngFile::Write(dir / ("orvex_splats_" + name + ".png"), k_width, k_height, pixels);
-        if (bad > 0)
-            PngFile::Write(dir / ("orvex_splats_" + name + "_expected.png"), k_width, k_height, expected);
-        EXPECT_EQ(bad, 0) << name << ": worst difference " << worst << " of 255 (images in " << dir.string() << ")";
+        if (bad > 0) {
+            PngFile::Write(folder / (name + ".png"), k_width, k_height, pixels);
+            PngFile::Write(folder / (name + "_expected.png"), k_width, k_height, expected);
+        }
+        EXPECT_EQ(bad, 0) << name << ": worst difference " << worst << " of 255 (images in " << folder.Path().string()
+                          << ")";
     }
 
     static constexpr int k_tolerance = 4;
 
+    TestFolder folder;
     World world;
     RenderTexture target;
     Camera* camera = nullptr;

@@ -10,7 +10,6 @@
 #include <numeric>
 #include <random>
 #include <set>
-#include <unistd.h>
 
 #include "Engine/Gpu/ComputeProgram.h"
 #include "Engine/Gpu/Graphics.h"
@@ -24,6 +23,7 @@
 #include "Runtime/Resources/OrvexResourceSpark.h"
 #include "Runtime/Resources/OrvexResourceUncompressed.h"
 #include "Runtime/Sorting/OrvexSorter.h"
+#include "Support/TestFolder.h"
 #include "tests/Runtime/Rendering/PackedSplatDecodeProgram.h"
 
 using namespace Engine;
@@ -35,14 +35,6 @@ constexpr int k_DecodedFloats = 59;
 
 class PackedLayoutTest : public OrvexTest::RenderingFixture {
 protected:
-    PackedLayoutTest() {
-        static int counter = 0;
-        m_folder = std::filesystem::temp_directory_path() /
-                   ("orvex-packed-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-        std::filesystem::create_directories(m_folder);
-    }
-    ~PackedLayoutTest() override { std::filesystem::remove_all(m_folder); }
-
     // A file of n splats with 45 SH properties: random values over and beyond every code's
     // range, every fourth position on whole numbers (exact as 16-bit floats), and first a
     // few rotations and scales at the edges of their encodings.
@@ -142,7 +134,7 @@ protected:
         }
     }
 
-    std::filesystem::path m_folder;
+    TestFolder m_folder;
 };
 
 // The order buffer of a sort with a shuffled payload, and the sorter resource around it.

@@ -6,7 +6,6 @@
 #include <sstream>
 #include <string>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "Engine/Encoding/Base64.h"
@@ -15,6 +14,7 @@
 #include "Engine/Net/WebRequest.h"
 #include "Engine/Scene/World.h"
 #include "Support/NginxServer.h"
+#include "Support/TestFolder.h"
 
 using namespace Engine;
 using Orvex::Test::NginxServer;
@@ -54,16 +54,7 @@ std::string Pattern(size_t size) {
 
 class WebRequestTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() / ("orvex-net-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        HttpSettings::SetCaBundlePath("");
-        fs::remove_all(dir);
-    }
+    void TearDown() override { HttpSettings::SetCaBundlePath(""); }
 
     NginxServer::Options WithCredentials() const {
         NginxServer::Options options;
@@ -72,7 +63,7 @@ protected:
         return options;
     }
 
-    fs::path dir;
+    TestFolder dir;
 };
 
 class Host : public Component {};
