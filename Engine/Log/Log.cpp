@@ -2,6 +2,9 @@
 
 #include <cstdio>
 #include <map>
+#include <unistd.h>
+
+#include "Engine/Log/RichText.h"
 
 namespace Engine {
 
@@ -33,15 +36,20 @@ void Log::Error(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Log::Write(LogLevel level, std::string_view message) {
     LogState& state = State();
+    const LogEntry entry{level, std::string(message)};
     if (state.echo)
-        std::fprintf(stderr, "[%s] %.*s\n", ToString(level), static_cast<int>(message.size()), message.data());
+        Echo(entry);
     if (state.sinks.empty())
         return;
-    const LogEntry entry{level, std::string(message)};
     // A sink may remove itself while being called.
     auto sinks = state.sinks;
     for (auto& [token, sink] : sinks)
         sink(entry);
+}
+
+void Log::Echo(const LogEntry& entry) {
+    const std::string text = RichText::ForConsole(entry.message, ::isatty(STDERR_FILENO) == 1);
+    std::fprintf(stderr, "[%s] %.*s\n", ToString(entry.level), static_cast<int>(text.size()), text.data());
 }
 
 int Log::AddSink(Sink sink) {

@@ -17,7 +17,8 @@ struct LogEntry {
 };
 
 // The process-wide log. Messages go to stderr and to every installed sink.
-// Never pass a secret: the log is shown and kept.
+// Never pass a secret: the log is shown and kept. Sinks get the texts as written; the stderr
+// echo shows their colour tags as terminal colours on a terminal and drops them elsewhere.
 class Log {
 public:
     using Sink = std::function<void(const LogEntry&)>;
@@ -31,8 +32,11 @@ public:
     static int AddSink(Sink sink);
     static void RemoveSink(int token);
 
-    // Quiet keeps stderr silent (sinks still receive everything); tests use it.
+    // Quiet keeps stderr silent (sinks still receive everything); tests use it, and a
+    // program that echoes the lines itself, through Echo.
     static void SetEchoToStderr(bool echo);
+    // Writes one entry to stderr as the echo does: "[level] text".
+    static void Echo(const LogEntry& entry);
 };
 
 // Collects log entries while alive; tests read them back.
