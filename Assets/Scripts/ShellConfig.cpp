@@ -5,21 +5,47 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <set>
+
 #include <nlohmann/json.hpp>
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
 #include "Assets/Scripts/SplatCatalogManager.h"
+#include "Engine/Log/Log.h"
+#include "Engine/Text/AsciiCase.h"
 
 namespace Viewer {
 
 namespace {
-void ReadMember(const nlohmann::json& object, const char* key, std::optional<std::string>& target) {
+// The members of a configuration document, and which of them a setting has read.
+struct Document {
+    nlohmann::json object;
+    std::set<std::string> read;
+};
+
+void ReadMember(Document& document, const char* key, std::optional<std::string>& target) {
+    document.read.insert(key);
+    const nlohmann::json& object = document.object;
     auto it = object.find(key);
     if (it == object.end())
         return;
     if (!it->is_string())
         throw std::runtime_error(std::string("ShellConfig: \"") + key + "\" must be a text");
     target = it->get<std::string>();
+}
+
+// A misspelt key would leave its setting at the default (a built-in user name going out with
+// the real password): each key no setting reads is named on the log.
+void WarnUnknownMembers(const Document& document) {
+    for (const auto& [key, value] : document.object.items()) {
+        if (document.read.contains(key))
+            continue;
+        std::string warning = "ShellConfig: unknown key " + nlohmann::json(key).dump() + " in the configuration, ignored";
+        for (const std::string& known : document.read)
+            if (Engine::AsciiCase::Equals(known, key))
+                warning += "; did you mean \"" + known + "\"?";
+        Engine::Log::Warning(warning);
+    }
 }
 
 void ReadVariable(const char* name, std::optional<std::string>& target) {
@@ -30,8 +56,8 @@ void ReadVariable(const char* name, std::optional<std::string>& target) {
 
 ShellConfig ShellConfig::FromJson(const std::string& text) {
     // Parse errors quote the input, which may hold the password: report a fixed text instead.
-    const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
-    if (document.is_discarded() || !document.is_object())
+    Document document{nlohmann::json::parse(text, nullptr, false), {}};
+    if (document.object.is_discarded() || !document.object.is_object())
         throw std::runtime_error("ShellConfig: the configuration is not a JSON object");
     ShellConfig config;
     ReadMember(document, "defaultStreamURL", config.defaultStreamURL);
@@ -40,6 +66,7 @@ ShellConfig ShellConfig::FromJson(const std::string& text) {
     ReadMember(document, "catalogJsonUrl", config.catalogJsonUrl);
     ReadMember(document, "catalogUsername", config.catalogUsername);
     ReadMember(document, "catalogPassword", config.catalogPassword);
+    WarnUnknownMembers(document);
     return config;
 }
 

@@ -17,7 +17,8 @@ class SplatCatalogManager;
 //      "catalogJsonUrl", "catalogUsername", "catalogPassword" (the catalog server);
 //   2. the environment variables ORVEX_STREAM_URL, ORVEX_SERVER_USERNAME, ORVEX_SERVER_PASSWORD,
 //      ORVEX_CATALOG_URL, ORVEX_CATALOG_USERNAME, ORVEX_CATALOG_PASSWORD.
-// Unset keys leave the component's own defaults.
+// Unset keys leave the component's own defaults; a key of the file that no setting reads is
+// named in a warning on the log.
 struct ShellConfig {
     std::optional<std::string> defaultStreamURL;
     std::optional<std::string> serverUsername;

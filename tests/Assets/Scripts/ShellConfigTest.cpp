@@ -83,3 +83,20 @@ TEST_F(ShellConfigTest, ABrokenFileIsRefusedWithoutQuotingIt) {
     ::setenv("ORVEX_CONFIG", (folder / "missing.json").c_str(), 1);
     EXPECT_THROW(ShellConfig::Load(), std::runtime_error);
 }
+
+TEST_F(ShellConfigTest, UnknownKeysAreNamedInWarningsWithoutTheirValues) {
+    const ShellConfig config = ShellConfig::FromJson(
+        R"({"serverUserName": "viewer", "serverPasword": "pw-that-must-not-show", "serverPassword": "pw",
+            "catalogJsonUrl": "https://tiles.test/catalog.json"})");
+    EXPECT_FALSE(config.serverUsername) << "a misspelt key sets nothing";
+    EXPECT_EQ(config.serverPassword, "pw");
+    EXPECT_EQ(Lines(Engine::LogLevel::Warning),
+              (std::vector<std::string>{
+                  "ShellConfig: unknown key \"serverPasword\" in the configuration, ignored",
+                  "ShellConfig: unknown key \"serverUserName\" in the configuration, ignored; did you mean "
+                  "\"serverUsername\"?"}));
+
+    log.Clear();
+    ShellConfig::FromJson(R"({"defaultStreamURL": "https://scenes.test/", "catalogPassword": "x"})");
+    EXPECT_TRUE(log.Entries().empty()) << "known keys warn of nothing";
+}
