@@ -41,6 +41,12 @@ bool IsSceneFile(const std::string& fileName) {
            name.ends_with(".ply") || name.ends_with(".tmp") || name.ends_with(".zip");
 }
 
+void DeleteSceneFiles(const std::filesystem::path& folder) {
+    for (const std::filesystem::path& file : Engine::Directory::GetFiles(folder))
+        if (IsSceneFile(file.filename().string()))
+            Engine::File::Delete(file);
+}
+
 const char* TrueFalse(bool value) { return value ? "True" : "False"; }
 } // namespace
 
@@ -72,13 +78,13 @@ void RuntimeSplatLoader::ClearCacheFolder() {
         const std::filesystem::path folder = Engine::Application::TemporaryCachePath();
         if (!Engine::Directory::Exists(folder))
             return;
-        for (const std::filesystem::path& file : Engine::Directory::GetFiles(folder)) {
-            if (!IsSceneFile(file.filename().string()))
-                continue;
-            const bool onShow = activeAsset && targetRenderer && targetRenderer->OrvexAsset == activeAsset;
-            if (!onShow)
-                Engine::File::Delete(file);
-        }
+        const bool onShow = activeAsset && targetRenderer && targetRenderer->OrvexAsset == activeAsset;
+        if (onShow)
+            return;
+        DeleteSceneFiles(folder);
+        // The folder is this viewer's own; the scene files of viewers that have gone are
+        // nobody's now.
+        Engine::Application::SweepEndedInstances(DeleteSceneFiles);
     } catch (const std::exception& e) {
         Log::Error(std::string("[Cache Cleanup Error] ") + e.what());
     }

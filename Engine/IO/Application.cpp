@@ -1,30 +1,170 @@
 #include "Engine/IO/Application.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "Engine/Core/Errors.h"
+
+namespace fs = std::filesystem;
 
 namespace Engine {
 
 namespace {
-std::filesystem::path CacheRoot() {
+constexpr const char* kInstancesFolder = "instances";
+constexpr const char* kLockFile = "instance.lock";
+// Names tried before giving up: one per instance that holds a folder of our name.
+constexpr int kMaxAttempts = 64;
+
+fs::path CacheRoot() {
     // Relative values are ignored, as the XDG base-directory rules ask.
     if (const char* xdg = std::getenv("XDG_CACHE_HOME"); xdg && xdg[0] == '/')
         return xdg;
     if (const char* home = std::getenv("HOME"); home && home[0] == '/')
-        return std::filesystem::path(home) / ".cache";
-    return std::filesystem::temp_directory_path();
+        return fs::path(home) / ".cache";
+    return fs::temp_directory_path();
+}
+
+fs::path SharedRoot() { return CacheRoot() / "orvex"; }
+
+fs::path CreateFolder(const fs::path& path, const char* caller) {
+    std::error_code error;
+    fs::create_directories(path, error);
+    if (error)
+        throw FileError(std::string(caller) + ": cannot create '" + path.string() + "': " + error.message());
+    return path;
+}
+
+// An open lock file, closed (and so unlocked) when it goes.
+class LockFile {
+public:
+    LockFile() = default;
+    explicit LockFile(int fd) : m_fd(fd) {}
+    LockFile(LockFile&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) {}
+    LockFile& operator=(LockFile&& other) noexcept {
+        std::swap(m_fd, other.m_fd);
+        return *this;
+    }
+    ~LockFile() {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool IsOpen() const { return m_fd >= 0; }
+
+    // Takes the lock without waiting and checks that the path still names this file: the
+    // sweep of another instance may have removed it between our opening and our locking.
+    bool TryLock(const fs::path& path) const {
+        if (::flock(m_fd, LOCK_EX | LOCK_NB) != 0)
+            return false;
+        struct stat opened {}, named {};
+        return ::fstat(m_fd, &opened) == 0 && ::stat(path.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+               opened.st_ino == named.st_ino;
+    }
+
+private:
+    int m_fd = -1;
+};
+
+struct InstanceState {
+    std::mutex mutex;
+    fs::path root;   // the shared folder the instance folder was taken under
+    fs::path folder; // this instance's folder
+    LockFile lock;
+};
+
+InstanceState& State() {
+    static InstanceState state;
+    return state;
+}
+
+// Takes a folder of our own under `instances`, named after the process where that is free.
+void TakeInstanceFolder(InstanceState& state, const fs::path& root) {
+    const fs::path instances = CreateFolder(root / kInstancesFolder, "Application::TemporaryCachePath()");
+    const std::string pid = std::to_string(::getpid());
+    int suffix = 0;
+    for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
+        const fs::path folder =
+            CreateFolder(instances / (suffix == 0 ? pid : pid + "-" + std::to_string(suffix)),
+                         "Application::TemporaryCachePath()");
+        const fs::path lockPath = folder / kLockFile;
+        LockFile lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        if (!lock.IsOpen())
+            throw FileError("Application::TemporaryCachePath(): cannot open '" + lockPath.string() +
+                            "': " + std::strerror(errno));
+        if (lock.TryLock(lockPath)) {
+            state.root = root;
+            state.folder = folder;
+            state.lock = std::move(lock);
+            return;
+        }
+        // Held by a running instance: try the next name. Removed under us: try this one again.
+        if (::access(lockPath.c_str(), F_OK) == 0)
+            ++suffix;
+    }
+    throw FileError("Application::TemporaryCachePath(): no instance folder is free under '" + instances.string() + "'");
 }
 } // namespace
 
-std::filesystem::path Application::TemporaryCachePath() {
-    const std::filesystem::path path = CacheRoot() / "orvex";
+fs::path Application::SharedCachePath() {
+    return CreateFolder(SharedRoot(), "Application::SharedCachePath()");
+}
+
+fs::path Application::TemporaryCachePath() {
+    const fs::path root = SharedCachePath();
+    InstanceState& state = State();
+    std::lock_guard guard(state.mutex);
+    // The shared folder changes only where the environment does (tests); the folder taken
+    // under the old one is let go.
+    if (state.root != root || !state.lock.IsOpen()) {
+        state.lock = LockFile();
+        TakeInstanceFolder(state, root);
+    }
+    return CreateFolder(state.folder, "Application::TemporaryCachePath()");
+}
+
+void Application::SweepEndedInstances(const std::function<void(const fs::path& folder)>& sweep) {
+    const fs::path instances = SharedRoot() / kInstancesFolder;
     std::error_code error;
-    std::filesystem::create_directories(path, error);
-    if (error)
-        throw FileError("Application::TemporaryCachePath(): cannot create '" + path.string() + "': " + error.message());
-    return path;
+    if (!fs::is_directory(instances, error))
+        return;
+    fs::path own;
+    {
+        InstanceState& state = State();
+        std::lock_guard guard(state.mutex);
+        if (state.lock.IsOpen())
+            own = state.folder;
+    }
+    std::vector<fs::path> folders;
+    for (const fs::directory_entry& entry : fs::directory_iterator(instances))
+        if (entry.is_directory() && entry.path() != own)
+            folders.push_back(entry.path());
+    std::sort(folders.begin(), folders.end());
+
+    for (const fs::path& folder : folders) {
+        const fs::path lockPath = folder / kLockFile;
+        // No lock file: an instance setting its folder up, or no folder of ours.
+        LockFile lock(::open(lockPath.c_str(), O_RDWR | O_CLOEXEC));
+        if (!lock.IsOpen() || !lock.TryLock(lockPath))
+            continue;
+        sweep(folder);
+        bool onlyTheLock = true;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            onlyTheLock = onlyTheLock && entry.path().filename() == kLockFile;
+        if (onlyTheLock) {
+            fs::remove(lockPath, error);
+            fs::remove(folder, error);
+        }
+    }
 }
 
 } // namespace Engine

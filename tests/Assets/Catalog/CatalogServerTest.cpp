@@ -18,6 +18,7 @@
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
 #include "Assets/Scripts/SplatCatalogManager.h"
+#include "Engine/IO/Application.h"
 #include "Engine/Images/Texture2D.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Net/HttpSettings.h"
@@ -155,7 +156,7 @@ protected:
                 urls.push_back(line.substr(prefix.size()));
         return urls;
     }
-    fs::path DownloadCacheFile() const { return folder / "orvex" / "downloaded_package.tmp"; }
+    fs::path DownloadCacheFile() const { return Application::TemporaryCachePath() / "downloaded_package.tmp"; }
 
     std::string CatalogBody(const std::vector<std::vector<std::string>>& entries) {
         std::string body = "[";

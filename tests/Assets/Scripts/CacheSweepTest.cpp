@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -67,7 +68,7 @@ TEST_F(CacheSweepTest, TheCallAndTheDisableStepSweepAgain) {
 }
 
 TEST_F(CacheSweepTest, AnEmptyOrFreshCacheFolderLogsNothing) {
-    ASSERT_FALSE(fs::exists(CacheFolder()));
+    ASSERT_FALSE(fs::exists(folder / "cache-home"));
     AddLoader();
     loader->ClearCacheFolder();
     EXPECT_TRUE(log.Entries().empty());
@@ -96,4 +97,28 @@ TEST_F(CacheSweepTest, AFileThatCannotBeDeletedEndsTheSweepWithOneLine) {
     const std::vector<std::string> errors = Lines(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_TRUE(errors[0].starts_with("[Cache Cleanup Error] File::Delete(): cannot delete '")) << errors[0];
+}
+
+TEST_F(CacheSweepTest, OtherViewersFilesStayWhileTheyRunAndGoWhenTheyHaveEnded) {
+    const fs::path shared = Engine::Application::SharedCachePath();
+    const fs::path running = shared / "instances" / "running";
+    const fs::path ended = shared / "instances" / "ended";
+    for (const fs::path& other : {running, ended}) {
+        WriteAll(other / "downloaded_package.tmp", "body");
+        WriteAll(other / "instance.lock", "");
+    }
+    // The running viewer's lock, as its process holds it.
+    const int lock = ::open((running / "instance.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    WriteAll(shared / "scene.ply", "a scene the user keeps in the cache folder");
+
+    AddLoader();
+    EXPECT_TRUE(fs::exists(running / "downloaded_package.tmp"));
+    EXPECT_FALSE(fs::exists(ended)) << "its scene files swept, then the folder itself";
+    EXPECT_TRUE(fs::exists(shared / "scene.ply"));
+
+    ::close(lock);
+    loader->ClearCacheFolder();
+    EXPECT_FALSE(fs::exists(running));
+    EXPECT_TRUE(log.Entries().empty());
 }

@@ -12,6 +12,7 @@
 #include "Assets/Scripts/VRMenuController.h"
 #include "Engine/Dialogs/FileBrowser.h"
 #include "Engine/Dialogs/ScriptedFileDialog.h"
+#include "Engine/IO/Application.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Scene/World.h"
@@ -76,7 +77,8 @@ protected:
         Engine::Log::SetEchoToStderr(true);
     }
 
-    fs::path CacheFolder() const { return folder / "cache-home" / "orvex"; }
+    // This process's own temporary-cache folder under the test's cache home.
+    fs::path CacheFolder() const { return Engine::Application::TemporaryCachePath(); }
 
     Viewer::RuntimeSplatLoader& AddLoader() {
         loaderObject = Engine::SceneObject::Create("Loader");
