@@ -504,6 +504,11 @@ const std::vector<uint8_t>& OpenXRHost::EyePixels(int eye) const { return m_impl
 
 std::optional<TrackedPose> OpenXRHost::EyePose(int eye) const { return m_impl->eyes[eye].pose; }
 
+OpenXRHost::Fov OpenXRHost::EyeFov(int eye) const {
+    const XrFovf& f = m_impl->eyes[eye].view.fov;
+    return {f.angleLeft, f.angleRight, f.angleUp, f.angleDown};
+}
+
 std::optional<TrackedPose> OpenXRHost::RightAimPose() const { return m_impl->input->AimPose(Input::Hand::Right); }
 
 } // namespace Engine

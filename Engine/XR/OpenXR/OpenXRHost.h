@@ -85,8 +85,13 @@ public:
     // Whether the last frame ended was rendered and submitted.
     bool LastFrameSubmitted() const { return m_lastSubmitted; }
     const std::vector<uint8_t>& EyePixels(int eye) const;
-    // The last located eye and right-controller poses, in the rig's space.
+    // The last located eye and right-controller poses, in the rig's space, and the eye's field
+    // of view (angles in radians, left and down negative).
     std::optional<TrackedPose> EyePose(int eye) const;
+    struct Fov {
+        float left, right, up, down;
+    };
+    Fov EyeFov(int eye) const;
     std::optional<TrackedPose> RightAimPose() const;
     // The runtime's name, and the reference space used ("STAGE" or "LOCAL").
     const std::string& RuntimeName() const { return m_runtimeName; }
