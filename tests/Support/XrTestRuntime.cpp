@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <utility>
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -37,10 +38,6 @@ XrTestRuntime::XrTestRuntime() {
     const char* manifest = std::getenv("ORVEX_XR_RUNTIME_JSON");
     if (!manifest || !*manifest || !fs::is_regular_file(manifest))
         throw std::runtime_error("XrTestRuntime: no OpenXR runtime manifest in ORVEX_XR_RUNTIME_JSON");
-    std::string pattern = (fs::temp_directory_path() / "orvex-xr-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("XrTestRuntime: cannot make a temporary folder");
-    m_folder = pattern;
     const fs::path runtime = m_folder / "runtime", config = m_folder / "config", cache = m_folder / "cache";
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all, fs::perm_options::replace);  // the runtime asks for 700
@@ -50,15 +47,11 @@ XrTestRuntime::XrTestRuntime() {
     std::ofstream(config / "monado" / "config_v0.json")
         << "{\"remote\":{\"version\":0,\"port\":" << m_port << ",\"view_count\":2}}\n";
 
-    setenv("XR_RUNTIME_JSON", manifest, 1);
-    setenv("XRT_COMPOSITOR_NULL", "1", 1);
-    setenv("P_OVERRIDE_ACTIVE_CONFIG", "remote", 1);
-    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("XDG_CACHE_HOME", cache.c_str(), 1);
-}
-
-XrTestRuntime::~XrTestRuntime() {
-    std::error_code ignored;
-    fs::remove_all(m_folder, ignored);
+    const std::pair<const char*, std::string> variables[] = {
+        {"XR_RUNTIME_JSON", manifest},          {"XRT_COMPOSITOR_NULL", "1"},
+        {"P_OVERRIDE_ACTIVE_CONFIG", "remote"}, {"XDG_RUNTIME_DIR", runtime.string()},
+        {"XDG_CONFIG_HOME", config.string()},   {"XDG_CACHE_HOME", cache.string()},
+    };
+    for (const auto& [name, value] : variables)
+        m_variables.push_back(std::make_unique<ScopedEnvironmentVariable>(name, value.c_str()));
 }

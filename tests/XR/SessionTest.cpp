@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "Support/ScopedEnvironmentVariable.h"
 #include "XrViewerSession.h"
 
 using namespace Engine;
@@ -61,8 +62,8 @@ TEST(XrSessionTest, TheRemoteDriverSendsItsResetStateInItsOwnLayout) {
 TEST(XrSessionTest, TheCoreValidationLayerReportsNothing) {
     const std::filesystem::path report = std::filesystem::temp_directory_path() /
                                          ("orvex-xr-validation-" + std::to_string(getpid()) + ".txt");
-    setenv("XR_CORE_VALIDATION_EXPORT_TYPE", "text", 1);
-    setenv("XR_CORE_VALIDATION_FILE_NAME", report.c_str(), 1);
+    ScopedEnvironmentVariable type("XR_CORE_VALIDATION_EXPORT_TYPE", "text");
+    ScopedEnvironmentVariable file("XR_CORE_VALIDATION_FILE_NAME", report.c_str());
     {
         // The host asks for the layer by name: without it the instance is refused.
         XrViewerSession session(true);
