@@ -20,6 +20,7 @@ void Texture2D::SetPixels(int width, int height, std::vector<uint8_t> rgba) {
     m_width = width;
     m_height = height;
     m_pixels = std::move(rgba);
+    ++m_version;
 }
 
 } // namespace Engine

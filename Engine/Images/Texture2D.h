@@ -21,6 +21,8 @@ public:
 
     // Replaces size and pixels; throws std::invalid_argument when the sizes do not agree.
     void SetPixels(int width, int height, std::vector<uint8_t> rgba);
+    // Changes with every SetPixels, so copies (on the GPU) know when to refresh.
+    uint64_t Version() const { return m_version; }
 
 protected:
     friend class Object;
@@ -31,6 +33,7 @@ private:
     int m_width;
     int m_height;
     std::vector<uint8_t> m_pixels;
+    uint64_t m_version = 1;
 };
 
 } // namespace Engine

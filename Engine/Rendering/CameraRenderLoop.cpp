@@ -11,6 +11,8 @@
 #include "Engine/Rendering/Frustum.h"
 #include "Engine/Rendering/GraphicsSettings.h"
 #include "Engine/Rendering/Pipeline/RenderPipeline.h"
+#include "Engine/Rendering/UI/UIOverlay.h"
+#include "Engine/Rendering/UI/UIRenderer.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Scene/World.h"
 
@@ -116,6 +118,7 @@ int CameraRenderLoop::Install(World& world) {
         RenderAll();
         Graphics::PresentFrame();
         DrawQueue::Clear();
+        UIOverlay::Clear();
     });
 }
 
@@ -156,6 +159,9 @@ void CameraRenderLoop::Render(Camera& camera) {
         DrawVisible(camera, target);
     if (pipeline)
         pipeline->RunPasses(RenderPassEvent::AfterRenderingTransparents);
+    // The world-space UI goes over everything the camera drew.
+    if (target)
+        UIRenderer::Render(camera, target);
 }
 
 void CameraRenderLoop::CollectVisible(Camera& camera) {

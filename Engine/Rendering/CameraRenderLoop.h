@@ -16,7 +16,8 @@ class World;
 //   before its transparent objects, then its transparent draws;
 // - with one (GraphicsSettings::RenderPipelineActive): the features' pre-cull, culling, the
 //   features' passes, the passes at RenderPassEvent::BeforeRenderingTransparents, the
-//   transparent draws, then the passes at AfterRenderingTransparents.
+//   transparent draws, then the passes at AfterRenderingTransparents;
+// - then, either way, the world-space UI and its overlay (UIRenderer).
 // A camera's transparent draws are the DrawQueue's calls for no camera or for it, whose layer
 // is in its culling mask and whose world bounds meet its frustum, in ascending render queue
 // (ties in submission order). A camera with nowhere to draw runs everything but the draws.
@@ -25,7 +26,8 @@ class World;
 class CameraRenderLoop {
 public:
     // Adds the loop to the world's frame, after the per-frame steps; returns the hook token.
-    // Each frame ends by presenting the windows drawn into and emptying the DrawQueue.
+    // Each frame ends by presenting the windows drawn into and emptying the DrawQueue and
+    // the UIOverlay.
     static int Install(World& world);
     static void RenderAll();
     static void Render(Camera& camera);

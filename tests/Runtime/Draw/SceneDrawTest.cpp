@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Apps/Viewer/DefaultScene.h"
@@ -16,6 +17,13 @@
 #include "Engine/Rendering/PngFile.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Scene/World.h"
+#include "Engine/UI/Button.h"
+#include "Engine/UI/Canvas.h"
+#include "Engine/UI/Image.h"
+#include "Engine/UI/InputField.h"
+#include "Engine/UI/RawImage.h"
+#include "Engine/UI/RectTransform.h"
+#include "Engine/UI/Text.h"
 #include "Runtime/Assets/OrvexAssetSpark.h"
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
 #include "Runtime/Pipeline/OrvexPipelineFeature.h"
@@ -232,6 +240,87 @@ TEST_F(SceneDrawTest, ThePackedLayoutDrawsNearlyTheSameImage) {
         std::printf("%s: packed against uncompressed layout, PSNR %.2f dB\n", c.name, psnr);
         EXPECT_GE(psnr, c.minPsnr) << c.name;
     }
+}
+
+TEST_F(SceneDrawTest, TheMenuCoversTheSplatsBehindIt) {
+    // White splats on a 15 x 9 grid at z = 0, seen from 5 m; the menu 2 m from the camera.
+    std::vector<Splat> splats;
+    for (int i = 0; i < 15 * 9; ++i)
+        splats.push_back({{-3.5f + 0.5f * float(i % 15), -2.0f + 0.5f * float(i / 15), 0}, 0.15f, {1, 1, 1}});
+    renderer->OrvexAsset = MakeAsset(splats);
+    constexpr uint32_t w = 192, h = 128;
+    Camera* camera = MakeCamera("camera", {0, 0, -5}, {0, 0, 0}, w, h);
+
+    // One UI unit is one pixel: canvas point (x, y) is pixel (96 + x, 64 - y).
+    Ref<SceneObject> menu = SceneObject::Create("menu");
+    menu->GetTransform().SetPosition({0, 0, -3});
+    menu->AddComponent<Canvas>()->metresPerUnit = 2 * 2 * std::tan(30.0f * 3.14159265f / 180) / float(h);
+    auto add = [&](const char* name, Vector2 centre, Vector2 size) -> SceneObject& {
+        Ref<SceneObject> object = SceneObject::Create(name, &menu->GetTransform());
+        RectTransform& rect = RectTransform::Of(*object);
+        rect.anchoredPosition = centre;
+        rect.sizeDelta = size;
+        return *object;
+    };
+    RectTransform::Of(*menu).sizeDelta = {120, 80};
+    menu->AddComponent<Image>()->color = {0.1f, 0.1f, 0.1f, 1};
+    Button& button = *add("button", {-30, 22}, {50, 20}).AddComponent<Button>();
+    ColorBlock colors;
+    colors.normalColor = {1, 0, 0, 1};
+    button.SetColors(colors);
+    Text& label = *add("label", {30, 22}, {50, 20}).AddComponent<Text>();
+    label.SetText("Menu");
+    label.SetColor(Color::White());
+    label.SetAlignment(TextAlignment::Center);
+    InputField& field = *add("field", {0, -2}, {100, 20}).AddComponent<InputField>();
+    colors.normalColor = {0, 0, 0.6f, 1};
+    field.SetColors(colors);
+    field.SetText(u"https://");
+    InputFieldStyle style;
+    style.textColor = {1, 1, 0, 1};
+    field.SetStyle(style);
+    Ref<Texture2D> green = Object::Create<Texture2D>(1, 1);
+    green->SetPixels(1, 1, {0, 255, 0, 255});
+    add("thumbnail", {0, -26}, {24, 24}).AddComponent<RawImage>()->AdoptTexture(green);
+
+    auto at = [&](const std::vector<uint8_t>& p, int x, int y) { return At(p, w, uint32_t(96 + x), uint32_t(64 - y)); };
+    auto litIn = [&](const std::vector<uint8_t>& p, int x0, int x1, int y0, int y1) {
+        int lit = 0;
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const auto c = at(p, x, y);
+                lit += c[0] > 100 && c[1] > 100 && c[2] > 100;
+            }
+        return lit;
+    };
+
+    menu->SetActive(false);
+    Frame();
+    const std::vector<uint8_t> bare = Pixels(*camera);
+    ASSERT_GT(litIn(bare, -60, 59, -39, 40), 1000) << "splats fill the place of the menu";
+
+    menu->SetActive(true);
+    Frame();
+    const std::vector<uint8_t> shown = Pixels(*camera);
+    // Where the panel alone is, it is the panel's colour, whatever splat lay there.
+    for (const auto& [x, y] : {std::pair{-58, 38}, {58, -38}, {-58, -38}, {0, 36}, {-55, -25}, {50, -30}})
+        EXPECT_EQ(at(shown, x, y), (std::array<int, 3>{26, 26, 26})) << x << ", " << y;
+    EXPECT_EQ(at(shown, -30, 22), (std::array<int, 3>{255, 0, 0})) << "the button";
+    EXPECT_EQ(at(shown, 45, -2), (std::array<int, 3>{0, 0, 153})) << "the field";
+    EXPECT_EQ(at(shown, 0, -26), (std::array<int, 3>{0, 255, 0})) << "the thumbnail";
+    EXPECT_GT(litIn(shown, 5, 55, 12, 32), 20) << "the label's ink";
+    int yellow = 0;
+    for (int y = -12; y <= 8; ++y)
+        for (int x = -50; x <= 50; ++x) {
+            const auto c = at(shown, x, y);
+            yellow += c[0] > 150 && c[1] > 150 && c[2] < 80;
+        }
+    EXPECT_GT(yellow, 15) << "the field's text";
+    // The label's ink and the field's text are the only light inside the menu.
+    EXPECT_LT(litIn(shown, -60, 59, -39, 40), litIn(shown, 5, 55, 12, 32) + 1);
+    // Around the menu the splats still show (their blending order may differ a little).
+    EXPECT_NEAR(litIn(shown, -96, -70, -64, 63), litIn(bare, -96, -70, -64, 63), 20);
+    EXPECT_GT(litIn(bare, -96, -70, -64, 63), 500);
 }
 
 } // namespace
