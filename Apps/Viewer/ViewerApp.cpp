@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
+#include "Assets/Scripts/ShellConfig.h"
 #include "Assets/Scripts/SplatCatalogManager.h"
 #include "DefaultScene.h"
 #include "Engine/Dialogs/FileBrowser.h"
@@ -54,7 +55,10 @@ int ViewerApp::Run() {
     Engine::World world;
     Counters counters;
     const int sink = Engine::Log::AddSink([&](const Engine::LogEntry& e) {
-        if (e.level == Engine::LogLevel::Error) {
+        // The scene always fetches its catalog; off the catalog road its failure is no
+        // failure of the load.
+        const bool catalogLine = e.message.starts_with("[Catalog Server]") || e.message.starts_with("[Thumbnail Error]");
+        if (e.level == Engine::LogLevel::Error && (!o.catalogUrl.empty() || !catalogLine)) {
             ++counters.errors;
             counters.lastError = e.message;
         }
@@ -78,7 +82,9 @@ int ViewerApp::Run() {
         offscreen = Engine::RenderTexture(o.width, o.height, "orvex-viewer");
         Engine::CameraRenderLoop::SetDefaultTarget(offscreen);
     }
-    ViewerScene scene(!o.catalogUrl.empty(), o.catalogUrl);
+    const Viewer::ShellConfig config = Viewer::ShellConfig::Load();
+    config.ApplyHttpSettings();
+    ViewerScene scene(config, o.catalogUrl);
     // Turn the camera to the scene in the frame it first draws, before the cameras render.
     world.AddRenderHook([&scene, aimed = false]() mutable {
         if (!aimed && scene.Renderer().Valid()) {

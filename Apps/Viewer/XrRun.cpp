@@ -16,6 +16,7 @@
 #include "Engine/XR/OpenXR/OpenXRHost.h"
 #include "Runtime/Renderer/OrvexRenderer.h"
 #include "Runtime/Settings/BuiltInSettings.h"
+#include "Assets/Scripts/ShellConfig.h"
 #include "ViewerScene.h"
 
 namespace fs = std::filesystem;
@@ -55,7 +56,9 @@ int RunXr(const ViewerOptions& o) {
     auto dialog = std::make_shared<Engine::ScriptedFileDialog>();
     Engine::FileBrowser::SetBackend(dialog);
     Orvex::RegisterBuiltInSettings();
-    ViewerScene scene(false, "");
+    const Viewer::ShellConfig config = Viewer::ShellConfig::Load();
+    config.ApplyHttpSettings();
+    ViewerScene scene(config);
     Engine::Camera& camera = scene.MainCamera();
     Engine::Transform* rig = camera.GetTransform().Parent();
     host.Attach(camera, rig ? FindChild(*rig, "Right Controller") : nullptr);

@@ -9,10 +9,13 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Assets/Scripts/CatalogUrls.h"
 #include "Assets/Scripts/RuntimeSplatLoader.h"
 #include "Assets/Scripts/SplatCatalogManager.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Text/AsciiCase.h"
+#include "Engine/Net/HttpSettings.h"
+#include "Engine/Net/Uri.h"
 
 namespace Viewer {
 
@@ -66,6 +69,7 @@ ShellConfig ShellConfig::FromJson(const std::string& text) {
     ReadMember(document, "catalogJsonUrl", config.catalogJsonUrl);
     ReadMember(document, "catalogUsername", config.catalogUsername);
     ReadMember(document, "catalogPassword", config.catalogPassword);
+    ReadMember(document, "caBundle", config.caBundle);
     WarnUnknownMembers(document);
     return config;
 }
@@ -86,6 +90,7 @@ ShellConfig ShellConfig::Load() {
     ReadVariable("ORVEX_CATALOG_URL", config.catalogJsonUrl);
     ReadVariable("ORVEX_CATALOG_USERNAME", config.catalogUsername);
     ReadVariable("ORVEX_CATALOG_PASSWORD", config.catalogPassword);
+    ReadVariable("ORVEX_CA_BUNDLE", config.caBundle);
     return config;
 }
 
@@ -98,13 +103,27 @@ void ShellConfig::ApplyTo(RuntimeSplatLoader& loader) const {
         loader.serverPassword = *serverPassword;
 }
 
-void ShellConfig::ApplyTo(SplatCatalogManager& catalog) const {
-    if (catalogJsonUrl)
-        catalog.catalogJsonUrl = *catalogJsonUrl;
+void ShellConfig::ApplyTo(SplatCatalogManager& catalog, std::string_view catalogUrl) const {
+    // Credentials without an address of their own were given for the built-in one.
+    const std::string configuredUrl = catalogJsonUrl.value_or(catalog.catalogJsonUrl);
+    const std::string url = catalogUrl.empty() ? configuredUrl : std::string(catalogUrl);
+    const auto configured = Engine::Uri::TryParse(CatalogUrls::Trim(configuredUrl));
+    const auto requested = Engine::Uri::TryParse(CatalogUrls::Trim(url));
+    catalog.catalogJsonUrl = url;
+    if (!configured || !requested || !configured->HasSameOrigin(*requested))
+        return;
     if (catalogUsername)
         catalog.serverUsername = *catalogUsername;
     if (catalogPassword)
         catalog.serverPassword = *catalogPassword;
+}
+
+void ShellConfig::ApplyHttpSettings() const {
+    if (!caBundle)
+        return;
+    if (!std::ifstream(*caBundle, std::ios::binary))
+        throw std::runtime_error("ShellConfig: cannot read the certificate authorities of caBundle: " + *caBundle);
+    Engine::HttpSettings::SetCaBundlePath(*caBundle);
 }
 
 } // namespace Viewer
