@@ -13,6 +13,7 @@
 #include "Assets/Scripts/ShellConfig.h"
 #include "Engine/Dialogs/FileBrowser.h"
 #include "Engine/Dialogs/ScriptedFileDialog.h"
+#include "Engine/IO/Application.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Scene/World.h"
 #include "Engine/UI/EventSystem.h"
@@ -40,7 +41,7 @@ protected:
         return *scene;
     }
 
-    std::filesystem::path CacheFolder() const { return folder / "cache" / "orvex"; }
+    static std::filesystem::path CacheFolder() { return Engine::Application::TemporaryCachePath(); }
 
     static Engine::SceneObject& Object(std::string_view name) {
         Engine::SceneObject* object = ViewerScene::Find(name);

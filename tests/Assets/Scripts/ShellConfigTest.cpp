@@ -100,6 +100,7 @@ TEST_F(ShellConfigTest, UnknownKeysAreNamedInWarningsWithoutTheirValues) {
     log.Clear();
     ShellConfig::FromJson(R"({"defaultStreamURL": "https://scenes.test/", "catalogPassword": "x"})");
     EXPECT_TRUE(log.Entries().empty()) << "known keys warn of nothing";
+}
 
 TEST_F(ShellConfigTest, CatalogCredentialsGoOnlyWithTheConfiguredCatalogsServer) {
     ShellConfig config;
