@@ -13,6 +13,7 @@
 #include "Engine/Dialogs/FileBrowser.h"
 #include "Engine/Dialogs/ScriptedFileDialog.h"
 #include "Engine/Gpu/RenderTexture.h"
+#include "Engine/Host/DesktopHost.h"
 #include "Engine/IO/Application.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Net/Uri.h"
@@ -86,13 +87,21 @@ int ViewerApp::Run() {
     config.ApplyHttpSettings();
     ViewerScene scene(config, o.catalogUrl);
     // Turn the camera to the scene in the frame it first draws, before the cameras render.
-    world.AddRenderHook([&scene, aimed = false]() mutable {
+    // Once: the flag lives here, as the frame runs copies of its hooks.
+    bool aimed = false;
+    world.AddRenderHook([&scene, &aimed] {
         if (!aimed && scene.Renderer().Valid()) {
             scene.LookAtScene();
             aimed = true;
         }
     });
     Engine::CameraRenderLoop::Install(world);
+    // In a window the keys and mouse drive head and hand (the right controller's pointer).
+    std::unique_ptr<Engine::DesktopHost> host;
+    if (window) {
+        host = std::make_unique<Engine::DesktopHost>(int(window->Target().Width()), int(window->Target().Height()));
+        window->SetEventReceiver(host.get());
+    }
     FrameClock clock;
     clock.Step(world); // start steps: the catalog fetch begins, the menu is placed
 
@@ -124,7 +133,7 @@ int ViewerApp::Run() {
     Orvex::OrvexRenderer& renderer = scene.Renderer();
     if (!window)
         fs::create_directories(o.outDir);
-    while (window ? !window->ShouldClose() : written < o.frames) {
+    while (window ? !window->ShouldClose() && !host->QuitRequested() : written < o.frames) {
         if (window)
             window->PollEvents();
         clock.Step(world);

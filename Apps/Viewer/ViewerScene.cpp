@@ -10,6 +10,7 @@
 #include "Assets/Scripts/SplatCatalogManager.h"
 #include "Assets/Scripts/VRMenuController.h"
 #include "Assets/Scripts/VRMenuInputListener.h"
+#include "Engine/Host/RayPointer.h"
 #include "Engine/Scene/World.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
@@ -63,6 +64,7 @@ void ViewerScene::BuildRig() {
     // The hand that points; a hand at rest, below and right of the eyes.
     m_rightController = SceneObject::Create("Right Controller", &rig.GetTransform()).Get();
     m_rightController->GetTransform().SetLocalPosition({0.2f, k_EyeHeight - 0.35f, 0.25f});
+    m_rightController->AddComponent<RayPointer>();
 }
 
 void ViewerScene::BuildSplatRenderer() {

@@ -1,0 +1,43 @@
+#include "Engine/Host/PointerHitTest.h"
+
+#include "Engine/Scene/World.h"
+#include "Engine/XR/TeleportationArea.h"
+
+namespace Engine {
+
+namespace {
+// Rectangles closer together than this along the ray count as one plane.
+constexpr float kSamePlane = 1e-4f;
+} // namespace
+
+std::optional<PointerHit> PointerRaycast(const Ray& ray, float maxDistance, InteractionLayerMask teleportLayers) {
+    std::optional<PointerHit> best;
+    // In drawing order, so of coplanar rectangles the one on top wins.
+    for (const UIRect& rect : CanvasLayout::ShownRects()) {
+        const std::optional<UIRect::Hit> hit = rect.Raycast(ray.origin, ray.direction);
+        if (!hit || hit->distance > maxDistance || (best && hit->distance > best->distance + kSamePlane))
+            continue;
+        best = PointerHit{};
+        best->distance = hit->distance;
+        best->point = ray.origin + ray.direction * hit->distance;
+        best->object = rect.object;
+        best->rect = rect;
+        best->localPoint = hit->localPoint;
+    }
+    for (TeleportationArea* area : World::Current().FindObjectsByType<TeleportationArea>()) {
+        if (!area->IsActiveAndEnabled() || !area->interactionLayers.Overlaps(teleportLayers))
+            continue;
+        RaycastHit hit;
+        if (!area->Raycast(ray, hit) || hit.distance > maxDistance || (best && hit.distance >= best->distance))
+            continue;
+        best = PointerHit{};
+        best->distance = hit.distance;
+        best->point = hit.point;
+        best->object = &area->GetSceneObject();
+        best->teleportArea = area;
+        best->colliderHit = hit;
+    }
+    return best;
+}
+
+} // namespace Engine
