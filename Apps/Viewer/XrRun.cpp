@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
+#include "Assets/Scripts/ShellConfig.h"
 #include "DefaultScene.h"
 #include "Engine/Dialogs/FileBrowser.h"
 #include "Engine/Dialogs/ScriptedFileDialog.h"
@@ -16,23 +17,12 @@
 #include "Engine/XR/OpenXR/OpenXRHost.h"
 #include "Runtime/Renderer/OrvexRenderer.h"
 #include "Runtime/Settings/BuiltInSettings.h"
-#include "Assets/Scripts/ShellConfig.h"
 #include "ViewerScene.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-Engine::Transform* FindChild(Engine::Transform& root, const std::string& name) {
-    for (Engine::Transform* child : root.Children()) {
-        if (child->GetSceneObject().Name() == name)
-            return child;
-        if (Engine::Transform* found = FindChild(*child, name))
-            return found;
-    }
-    return nullptr;
-}
 
 void WriteEyes(const Engine::OpenXRHost& host, const fs::path& dir, int frame) {
     for (int eye = 0; eye < 2; ++eye) {
@@ -59,9 +49,7 @@ int RunXr(const ViewerOptions& o) {
     const Viewer::ShellConfig config = Viewer::ShellConfig::Load();
     config.ApplyHttpSettings();
     ViewerScene scene(config);
-    Engine::Camera& camera = scene.MainCamera();
-    Engine::Transform* rig = camera.GetTransform().Parent();
-    host.Attach(camera, rig ? FindChild(*rig, "Right Controller") : nullptr);
+    host.Attach(scene.MainCamera(), &scene.RightController().GetTransform());
     host.Install(world);
 
     auto last = Clock::now();

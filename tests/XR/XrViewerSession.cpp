@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
+#include "Assets/Scripts/ShellConfig.h"
 #include "DefaultScene.h"
 #include "Engine/Dialogs/FileBrowser.h"
 #include "Runtime/Renderer/OrvexRenderer.h"
@@ -24,8 +25,8 @@ XrViewerSession::XrViewerSession(bool validation) {
     m_dialog = std::make_shared<ScriptedFileDialog>();
     FileBrowser::SetBackend(m_dialog);
     Orvex::RegisterBuiltInSettings();
-    m_scene = std::make_unique<ViewerScene>(false, "");
-    m_host->Attach(m_scene->MainCamera());
+    m_scene = std::make_unique<ViewerScene>(Viewer::ShellConfig{});
+    m_host->Attach(m_scene->MainCamera(), &m_scene->RightController().GetTransform());
     m_host->Install(*m_world);
     m_world->Step(0.05);
 }
