@@ -40,7 +40,14 @@ void ScriptRunner::Run(const Script& script) {
         }
         if (step.kind == ScriptStepKind::Quit)
             return;
-        RunStep(step);
+        try {
+            RunStep(step);
+        } catch (const ScriptError&) {
+            throw;
+        } catch (const std::exception& e) {
+            // What the host or the app raised ends the run at this step, with its line.
+            throw ScriptError(step.line, step.source.substr(0, step.source.find(' ')) + ": " + e.what());
+        }
     }
 }
 

@@ -14,6 +14,7 @@
 #include "Engine/Dialogs/ScriptedFileDialog.h"
 #include "Engine/Gpu/RenderTexture.h"
 #include "Engine/Host/DesktopHost.h"
+#include "Engine/Host/RayPointer.h"
 #include "Engine/IO/Application.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Net/Uri.h"
@@ -59,7 +60,7 @@ int ViewerApp::Run() {
         // The scene always fetches its catalog; off the catalog road its failure is no
         // failure of the load.
         const bool catalogLine = e.message.starts_with("[Catalog Server]") || e.message.starts_with("[Thumbnail Error]");
-        if (e.level == Engine::LogLevel::Error && (!o.catalogUrl.empty() || !catalogLine)) {
+        if (e.level == Engine::LogLevel::Error && (o.catalog || !catalogLine)) {
             ++counters.errors;
             counters.lastError = e.message;
         }
@@ -101,12 +102,13 @@ int ViewerApp::Run() {
     if (window) {
         host = std::make_unique<Engine::DesktopHost>(int(window->Target().Width()), int(window->Target().Height()));
         window->SetEventReceiver(host.get());
+        scene.RightController().GetComponent<Engine::RayPointer>()->showRay = true;
     }
     FrameClock clock;
     clock.Step(world); // start steps: the catalog fetch begins, the menu is placed
 
     std::string path = o.scenePath;
-    if (o.url.empty() && o.catalogUrl.empty()) {
+    if (o.url.empty() && !o.catalog) {
         if (path.empty()) {
             path = (Engine::Application::TemporaryCachePath() / "default_scene.ply").string();
             DefaultScene::WritePly(path);
@@ -162,7 +164,7 @@ int ViewerApp::Run() {
             std::fprintf(stderr, "orvex-viewer: no scene arrived within %.0f s\n", o.timeoutSeconds);
             return 1;
         }
-        if (!o.catalogUrl.empty() && !tileClicked) {
+        if (o.catalog && !tileClicked) {
             const std::vector<Engine::Transform*>& tiles = scene.Grid().GetTransform().Children();
             if (!tiles.empty()) {
                 for (size_t i = 0; i < tiles.size(); ++i) {
@@ -181,8 +183,8 @@ int ViewerApp::Run() {
         }
         // A road that failed leaves the loader idle with nothing to show.
         const bool idle = !scene.Loader().isDownloading && !Engine::FileBrowser::IsOpen();
-        if (idle && counters.errors > 0 && !renderer.OrvexAsset && (o.catalogUrl.empty() || tileClicked)) {
-            const std::string& source = !path.empty() ? path : (!o.url.empty() ? o.url : o.catalogUrl);
+        if (idle && counters.errors > 0 && !renderer.OrvexAsset && (!o.catalog || tileClicked)) {
+            const std::string& source = !path.empty() ? path : (!o.url.empty() ? o.url : scene.Catalog().catalogJsonUrl);
             std::fprintf(stderr, "orvex-viewer: cannot load '%s': %s\n", Engine::Uri::WithoutUserInfo(source).c_str(),
                          counters.lastError.c_str());
             return 1;

@@ -19,7 +19,8 @@ long ParseNumber(std::string_view option, const char* text, long min, long max) 
 const char* ViewerOptions::Usage() {
     return "usage: orvex-viewer [scene.ply] [--frames N] [--out DIR] [--width W] [--height H] [--window]\n"
            "       orvex-viewer --url URL [options]\n"
-           "       orvex-viewer --catalog URL [--tile N] [options]\n"
+           "       orvex-viewer --catalog [URL] [--tile N] [options]\n"
+           "       orvex-viewer --script FILE [scene.ply] [--catalog [URL]] [--out DIR] [--window]\n"
            "       orvex-viewer --xr [scene.ply | --url URL] [--frames N] [--out DIR]   (in a headset)\n"
            "Server credentials come from the configuration (ORVEX_CONFIG or ORVEX_* variables),\n"
            "never from the command line.\n";
@@ -50,8 +51,13 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
             o.window = true;
         else if (arg == "--url")
             o.url = value();
-        else if (arg == "--catalog")
-            o.catalogUrl = value();
+        else if (arg == "--catalog") {
+            // Alone it names the configured catalog.
+            o.catalog = true;
+            if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--"))
+                o.catalogUrl = argv[++i];
+        } else if (arg == "--script")
+            o.scriptPath = value();
         else if (arg == "--tile")
             o.tile = static_cast<int>(ParseNumber(arg, value(), 0, 100000));
         else if (arg == "--timeout")
@@ -63,12 +69,18 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
         else
             throw std::invalid_argument("one scene at a time");
     }
-    const int roads = !o.scenePath.empty() + !o.url.empty() + !o.catalogUrl.empty();
+    if (!o.scriptPath.empty()) {
+        if (!o.url.empty() || o.tile || o.framesGiven || o.xr)
+            throw std::invalid_argument("--script takes a scene file for the file dialog and --catalog, not --url, "
+                                        "--tile, --frames or --xr");
+        return o;
+    }
+    const int roads = !o.scenePath.empty() + !o.url.empty() + o.catalog;
     if (roads > 1)
         throw std::invalid_argument("give a scene file, --url or --catalog, not several");
-    if (o.tile && o.catalogUrl.empty())
+    if (o.tile && !o.catalog)
         throw std::invalid_argument("--tile needs --catalog");
-    if (o.xr && (o.window || !o.catalogUrl.empty()))
+    if (o.xr && (o.window || o.catalog))
         throw std::invalid_argument("--xr takes a scene file or --url, and no --window");
     return o;
 }

@@ -8,7 +8,8 @@
 struct ViewerOptions {
     std::string scenePath;          // a PLY file; empty: the built-in default scene
     std::string url;                // --url: stream the scene from there
-    std::string catalogUrl;         // --catalog: fetch the catalog and list its tiles
+    bool catalog = false;           // --catalog [URL]: fetch the catalog and list its tiles
+    std::string catalogUrl;         // its address; empty: the configured catalog's
     std::optional<int> tile;        // --tile N: stream the catalog's tile N (from 0)
     int frames = 3;                 // --frames: frames written once the scene is on show
     std::string outDir = "orvex-frames"; // --out
@@ -19,6 +20,7 @@ struct ViewerOptions {
     bool xr = false;                // --xr: run as a headset app on the OpenXR runtime
     bool framesGiven = false;       // --frames was given (an XR run otherwise lasts until it is ended)
     bool outGiven = false;          // --out was given (an XR run then also writes its eye images)
+    std::string scriptPath;         // --script: run its steps; a scene file answers the file dialog
 
     // Throws std::invalid_argument with a message for the user.
     static ViewerOptions Parse(int argc, char** argv);

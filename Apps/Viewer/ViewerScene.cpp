@@ -11,6 +11,7 @@
 #include "Assets/Scripts/VRMenuController.h"
 #include "Assets/Scripts/VRMenuInputListener.h"
 #include "Engine/Host/RayPointer.h"
+#include "Engine/Host/RayPointer.h"
 #include "Engine/Scene/World.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
@@ -61,9 +62,11 @@ void ViewerScene::BuildRig() {
     // A headset scene carries it; it removes itself before the first frame.
     head.AddComponent<Viewer::EditorPCFlyCamera>();
 
-    // The hand that points; a hand at rest, below and right of the eyes.
+    // The hand that points; the host (desktop or headset) aims its ray and presses its
+    // buttons. Its drawn ray is off until the host shows it.
     m_rightController = SceneObject::Create("Right Controller", &rig.GetTransform()).Get();
     m_rightController->GetTransform().SetLocalPosition({0.2f, k_EyeHeight - 0.35f, 0.25f});
+    m_rightController->AddComponent<RayPointer>()->showRay = false;
     m_rightController->AddComponent<RayPointer>();
 }
 
@@ -78,7 +81,7 @@ void ViewerScene::BuildMenu() {
     menu.AddComponent<Canvas>();
     RectTransform& canvasRect = RectTransform::Of(menu);
     canvasRect.sizeDelta = {k_MenuWidth, k_CanvasHeight};
-    canvasRect.pivot = {0.5f, 1 - k_PanelHeight / 2 / k_CanvasHeight}; // the panel's centre at eye height
+    // Centred at eye height, so that the keyboard below the panel stays in view.
     menu.GetTransform().SetPosition({0, k_EyeHeight, k_MenuDistance});
     m_menu = menu.AddComponent<Viewer::VRMenuController>().Get();
     m_menu->spawnDistanceAhead = k_MenuDistance;

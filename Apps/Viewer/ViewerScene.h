@@ -23,8 +23,8 @@ class OnScreenKeyboard;
 
 // The viewer's scene as the headset app lays it out, built as data in the running World:
 //   "XR Origin" (teleportation provider) with "Main Camera" (at eye height, tagged
-//     MainCamera, the desktop fly camera) and "Right Controller" (the pointer's hand; its
-//     primary button toggles the menu);
+//     MainCamera, the desktop fly camera) and "Right Controller" (the ray pointer, its drawn
+//     ray, and the menu's toggle on its primary button);
 //   "Splat Renderer", inactive until the loader hands a scene over;
 //   "Scene Loader": the loader and the catalog, servers and credentials from the
 //     configuration, and "File Dialog", the object the file dialog opens at;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "ViewerApp.h"
+#include "ScriptRun.h"
 #include "ViewerOptions.h"
 #include "XrRun.h"
 
@@ -18,6 +19,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
+        if (!options.scriptPath.empty())
+            return RunScript(options);
         return options.xr ? RunXr(options) : ViewerApp(options).Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvex-viewer: %s\n", e.what());

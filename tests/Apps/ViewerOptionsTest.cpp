@@ -43,7 +43,31 @@ TEST(ViewerOptions, RefusesWhatItCannotDo) {
         {"--frames", "many"},
         {"--width"},
         {"--password", "secret"},
+        {"--script"},
+        {"--script", "s.txt", "--url", "https://x.test/a.ply"},
+        {"--script", "s.txt", "--frames", "2"},
+        {"--script", "s.txt", "--catalog", "--tile", "1"},
+        {"--catalog", "a.ply", "b.ply"},
     };
     for (const auto& args : refused)
         EXPECT_THROW(Parse(args), std::invalid_argument) << args.front();
+}
+
+TEST(ViewerOptions, CatalogAloneMeansTheConfiguredOneAndScriptsTakeAFileForTheDialog) {
+    const ViewerOptions configured = Parse({"--catalog", "--tile", "1"});
+    EXPECT_TRUE(configured.catalog);
+    EXPECT_EQ(configured.catalogUrl, "") << "the configured catalog";
+    EXPECT_EQ(configured.tile, 1);
+    const ViewerOptions last = Parse({"--frames", "2", "--catalog"});
+    EXPECT_TRUE(last.catalog);
+    EXPECT_EQ(last.catalogUrl, "");
+    EXPECT_FALSE(Parse({"scene.ply"}).catalog);
+
+    const ViewerOptions script = Parse({"--script", "run.txt", "scene.ply", "--catalog", "https://t.test/c.json",
+                                        "--out", "shots", "--window"});
+    EXPECT_EQ(script.scriptPath, "run.txt");
+    EXPECT_EQ(script.scenePath, "scene.ply");
+    EXPECT_EQ(script.catalogUrl, "https://t.test/c.json");
+    EXPECT_EQ(script.outDir, "shots");
+    EXPECT_TRUE(script.window);
 }
