@@ -192,9 +192,12 @@ Engine::Task RuntimeSplatLoader::AssignAssetWithDelay(std::string /*filePath*/) 
     renderer.AsyncUpload = true;
     renderer.RenderBeforeUploadComplete = true;
     Engine::Transform& transform = renderer.GetTransform();
+    // Captures are right-handed (x right, y down, z forward); the world is left-handed with
+    // y up. The half turn about z and the mirrored x together map (x, y, z) to (x, -y, z): the
+    // capture's right stays right, its down is down. A rotation alone would mirror the scene.
     transform.SetPosition({0, 0.5f, 3});
     transform.SetRotation(Quaternion::Euler(0, 0, 180));
-    transform.SetLocalScale(Vector3::One());
+    transform.SetLocalScale({-1, 1, 1});
     renderer.ReloadAsset();
     Log::Info("[AssignAssetWithDelay] Waiting for buffer initialization...");
 

@@ -41,6 +41,27 @@ TEST_F(CutoutTest, RecordMapsRendererLocalIntoCutoutLocal) {
     EXPECT_EQ(data.typeAndFlags, 0u);
 }
 
+TEST_F(CutoutTest, AMirroredRendererKeepsItsSidesInTheRecord) {
+    // The viewer's placement of a capture: renderer-local (x, y, z) is world (x, 0.5 - y, 3 + z).
+    Ref<SceneObject> renderer = SceneObject::Create("renderer");
+    renderer->GetTransform().SetPosition({0, 0.5f, 3});
+    renderer->GetTransform().SetRotation(Quaternion::Euler(0, 0, 180));
+    renderer->GetTransform().SetLocalScale({-1, 1, 1});
+    OrvexCutout* cutout = MakeCutout("cutout");
+    cutout->GetTransform().SetLocalPosition({1, -0.5f, 3});
+    cutout->GetTransform().SetLocalScale({2, 2, 2});
+    const auto data = cutout->GetShaderData(renderer->GetTransform().LocalToWorldMatrix());
+    struct Case { Vector3 local, inCutout; };
+    const Case cases[] = {
+        {{1, 1, 0}, {0, 0, 0}},      // the cutout's centre
+        {{3, 1, 0}, {1, 0, 0}},      // the capture's right is the cutout's right
+        {{1, 3, 0}, {0, -1, 0}},     // its down is down
+        {{1, 1, 2}, {0, 0, 1}},      // its forward is forward
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR((Apply(data, c.local) - c.inCutout).Magnitude(), 0, 1e-5f) << c.local.x << " " << c.local.y << " " << c.local.z;
+}
+
 TEST_F(CutoutTest, TypeAndFlagsCarryShapeAndInversion) {
     OrvexCutout* cutout = MakeCutout("cutout");
     const Matrix4x4 id = Matrix4x4::Identity();

@@ -147,3 +147,14 @@ TEST_F(CalcWorldBoundsTest, ParentsPoseApplies) {
     const Engine::Bounds world = OrvexUtils::CalcWorldBounds(Engine::Bounds({1, 0, 0}, {1, 2, 3}), child->GetTransform());
     EXPECT_EQ(world, Engine::Bounds({12, 2, 0}, {2, 4, 6}));
 }
+
+TEST_F(CalcWorldBoundsTest, AMirroredPoseMovesTheBoxWithItsCorners) {
+    // The viewer's placement of a capture: (x, y, z) to (x, 0.5 - y, 3 + z).
+    auto object = Engine::SceneObject::Create("box");
+    object->GetTransform().SetPosition({0, 0.5f, 3});
+    object->GetTransform().SetRotation(Engine::Quaternion::Euler(0, 0, 180));
+    object->GetTransform().SetLocalScale({-1, 1, 1});
+    const Engine::Bounds world = OrvexUtils::CalcWorldBounds(Engine::Bounds({1, 2, 3}, {0.5f, 1, 2}), object->GetTransform());
+    EXPECT_NEAR((world.center - Engine::Vector3{1, -1.5f, 6}).Magnitude(), 0, 1e-5f);
+    EXPECT_NEAR((world.extents - Engine::Vector3{0.5f, 1, 2}).Magnitude(), 0, 1e-5f);
+}

@@ -80,7 +80,14 @@ TEST_F(SceneLoadTest, APickedFileIsParsedHandedOverAndCheckedThreeFramesLater) {
     const Transform& pose = rendererObject->GetTransform();
     EXPECT_EQ(pose.Position(), (Vector3{0, 0.5f, 3}));
     EXPECT_NEAR(pose.EulerAngles().z, 180, 1e-3);
-    EXPECT_EQ(pose.LocalScale(), Vector3::One());
+    EXPECT_EQ(pose.LocalScale(), (Vector3{-1, 1, 1}));
+    // The capture's (x, y, z) lands at (x, -y, z) about the scene's place: not mirrored.
+    for (const Vector3 p : {Vector3{1, 0, 0}, Vector3{0, 1, 0}, Vector3{0, 0, 1}, Vector3{0.3f, -2, 5}}) {
+        const Vector3 world = pose.TransformPoint(p);
+        EXPECT_NEAR(world.x, p.x, 1e-5f) << p.x << " " << p.y << " " << p.z;
+        EXPECT_NEAR(world.y, 0.5f - p.y, 1e-5f) << p.x << " " << p.y << " " << p.z;
+        EXPECT_NEAR(world.z, 3 + p.z, 1e-5f) << p.x << " " << p.y << " " << p.z;
+    }
     EXPECT_TRUE(renderer->Valid()) << "bound and first batch uploaded";
     EXPECT_EQ(renderer->SplatCount(), 1000u);
 

@@ -209,10 +209,11 @@ TEST_F(SceneDrawTest, ThePackedLayoutDrawsNearlyTheSameImage) {
         {"default_scene", defaultScene, 35.0},
         {"train_1000", std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply", 35.0},
     };
-    // The viewer's placement: the scene at (0, 0.5, 3) turned 180 degrees about z, seen from
-    // eye height.
+    // The viewer's placement: the scene at (0, 0.5, 3) turned 180 degrees about z and mirrored
+    // in x (a negative determinant), seen from eye height.
     renderer->GetSceneObject().GetTransform().SetPosition({0, 0.5f, 3});
     renderer->GetSceneObject().GetTransform().SetEulerAngles({0, 0, 180});
+    renderer->GetSceneObject().GetTransform().SetLocalScale({-1, 1, 1});
     Camera* camera = MakeCamera("camera", {0, 1.6f, -1}, {0, 0.5f, 3}, 320, 240);
     for (const Case& c : cases) {
         std::vector<uint8_t> images[2];

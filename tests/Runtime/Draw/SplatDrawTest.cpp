@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -261,6 +263,10 @@ TEST_F(SplatDrawTest, SplatsMatchTheGaussiansTheyStandFor) {
     const Splat tilted{{0, 0, 0}, {0.7f, 0.05f, 0.3f}, {0.8f, 0.36f, 0.48f, 0.0f}, Dc({0.8f, 0.5f, 0.9f}), 0.9f};
 
     const Matrix4x4 turned = Matrix4x4::TRS({0.5f, -0.3f, 1}, Quaternion::Euler(0, 40, 70), {1.5f, 1.5f, 1.5f});
+    // Negative determinants: the viewer's placement of a capture, and a turned, unevenly
+    // scaled mirror.
+    const Matrix4x4 handOff = Matrix4x4::TRS({0.2f, 0.1f, 0}, Quaternion::Euler(0, 0, 180), {-1, 1, 1});
+    const Matrix4x4 mirrored = Matrix4x4::TRS({-0.2f, 0.1f, 0.5f}, Quaternion::Euler(0, 40, 70), {-1.5f, 1, 1.2f});
     struct Case { const char* name; std::vector<Splat> splats; DrawArgs args; };
     const Case cases[] = {
         {"places_and_sizes", {red, green, wide}, DrawArgs{}},
@@ -271,6 +277,8 @@ TEST_F(SplatDrawTest, SplatsMatchTheGaussiansTheyStandFor) {
         {"scale_factor", {red, wide}, Args([](DrawArgs& a) { a.scaleFactor = 0.5f; })},
         {"brightness_and_gamma", {red, green}, Args([](DrawArgs& a) { a.brightness = 0.7f, a.gammaToLinear = true; })},
         {"model_matrix", {red, green, wide}, Args([&](DrawArgs& a) { a.model = turned; })},
+        {"hand_off_mirror", {red, green, wide}, Args([&](DrawArgs& a) { a.model = handOff; })},
+        {"mirrored_tilted", {tilted, green}, Args([&](DrawArgs& a) { a.model = mirrored; })},
         {"behind_the_camera", {behind, green}, DrawArgs{}},
     };
     for (const Case& c : cases) {
@@ -333,6 +341,101 @@ TEST_F(SplatDrawTest, ColourFollowsTheBandsForTheViewDirectionInTheAssetsSpace) 
         const size_t centre = (size_t(k_height / 2) * k_width + k_width / 2) * 4;
         for (int ch = 0; ch < 3; ++ch)
             EXPECT_NEAR(pixels[centre + ch], c.expected[ch] * 255, 2.0) << c.name << " channel " << ch;
+        Object::DestroyImmediate(asset.Get());
+    }
+}
+
+// The colour of the bands 0 to 3 seen along the unit direction d (from the camera to the
+// splat, in the splat's space), with the real SH basis and signs of 3D Gaussian splatting:
+// 0.5 + sum of basis(d) * coefficient, clamped at 0. sh[0] is the band-0 triple.
+Vector3 ShColour(const std::array<Vector3, 16>& sh, const std::array<double, 3>& d) {
+    const double x = d[0], y = d[1], z = d[2], xx = x * x, yy = y * y, zz = z * z;
+    const double basis[16] = {
+        0.28209479177387814,
+        -0.4886025119029199 * y,
+        0.4886025119029199 * z,
+        -0.4886025119029199 * x,
+        1.0925484305920792 * x * y,
+        -1.0925484305920792 * y * z,
+        0.31539156525252005 * (2 * zz - xx - yy),
+        -1.0925484305920792 * x * z,
+        0.5462742152960396 * (xx - yy),
+        -0.5900435899266435 * y * (3 * xx - yy),
+        2.890611442640554 * x * y * z,
+        -0.4570457994644658 * y * (4 * zz - xx - yy),
+        0.3731763325901154 * z * (2 * zz - 3 * xx - 3 * yy),
+        -0.4570457994644658 * x * (4 * zz - xx - yy),
+        1.445305721320277 * z * (xx - yy),
+        -0.5900435899266435 * x * (xx - 3 * yy),
+    };
+    Vector3 colour;
+    for (int c = 0; c < 3; ++c) {
+        double v = 0.5;
+        for (int k = 0; k < 16; ++k)
+            v += basis[k] * sh[k][c];
+        colour[c] = float(std::max(v, 0.0));
+    }
+    return colour;
+}
+
+TEST_F(SplatDrawTest, AMirroredSplatShowsTheColourOfItsUnmirroredCopyFromTheMirroredDirection) {
+    // Coefficients of every band, odd ones included, so a direction and its opposite differ.
+    std::array<Vector3, 16> sh{};
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> coefficient(-0.12f, 0.12f);
+    sh[0] = Dc({0.5f, 0.5f, 0.5f});
+    for (int k = 1; k < 16; ++k)
+        sh[k] = {coefficient(random), coefficient(random), coefficient(random)};
+
+    // A mirror M = R S P, P flipping the splat's own x; its unmirrored copy U = R S.
+    // Each seen along w, from 5 units away.
+    struct Case { const char* name; Quaternion rotation; Vector3 scale; Vector3 w; };
+    const Case cases[] = {
+        {"the viewer's placement", Quaternion::Euler(0, 0, 180), {1, 1, 1}, Vector3{0.4f, 0.3f, 1}.Normalized()},
+        {"turned and unevenly scaled", Quaternion::Euler(25, 50, 10), {1.5f, 0.8f, 1.2f}, {0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Matrix4x4 unmirrored = Matrix4x4::TRS({}, c.rotation, c.scale);
+        const Matrix4x4 mirror = Matrix4x4::TRS({}, c.rotation, {-c.scale.x, c.scale.y, c.scale.z});
+        // U^-1 w for the world direction w, from R's columns and S.
+        const Matrix4x4 r = Matrix4x4::TRS({}, c.rotation, Vector3::One());
+        auto toCopy = [&](Vector3 w) {
+            std::array<double, 3> d{};
+            for (int i = 0; i < 3; ++i)
+                for (int k = 0; k < 3; ++k)
+                    d[i] += double(r(k, i)) * w[k] / c.scale[i];
+            const double length = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+            return std::array<double, 3>{d[0] / length, d[1] / length, d[2] / length};
+        };
+        // The mirror seen along w sees its own direction P U^-1 w.
+        std::array<double, 3> seen = toCopy(c.w);
+        seen[0] = -seen[0];
+        const Vector3 expected = ShColour(sh, seen);
+        // The copy seen along w' = U P U^-1 w sees that same direction.
+        Vector3 mirroredView = unmirrored.MultiplyVector({float(seen[0]), float(seen[1]), float(seen[2])});
+        mirroredView = mirroredView.Normalized();
+
+        const Splat s{{0, 0, 0}, {0.4f, 0.4f, 0.4f}, {1, 0, 0, 0}, sh[0], 1.0f};
+        auto asset = MakeAsset({s}, 3);
+        for (int k = 1; k < 16; ++k)
+            asset->SHs[k - 1] = sh[k];
+        struct View { const char* name; Matrix4x4 model; Vector3 along; };
+        for (const View& v : {View{"mirror", mirror, c.w}, View{"unmirrored copy", unmirrored, mirroredView}}) {
+            Transform& eye = camera->GetTransform();
+            eye.SetPosition(v.along * -5.0f);
+            eye.SetRotation(Quaternion::LookRotation(v.along));
+            DrawArgs args;
+            args.shDegree = 3;
+            args.model = v.model;
+            const std::vector<uint8_t> pixels = Draw(*asset, args);
+            const size_t centre = (size_t(k_height / 2) * k_width + k_width / 2) * 4;
+            for (int ch = 0; ch < 3; ++ch)
+                EXPECT_NEAR(pixels[centre + ch], std::min(expected[ch], 1.0f) * 255, 2.0) << v.name << " channel " << ch;
+        }
+        // The test tells the two directions apart.
+        const Vector3 opposite = ShColour(sh, {-seen[0], -seen[1], -seen[2]});
+        EXPECT_GT((opposite - expected).Magnitude(), 0.05f);
         Object::DestroyImmediate(asset.Get());
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <string>
 
 #include "Engine/Gpu/Graphics.h"
 #include "Engine/Rendering/Camera.h"
@@ -75,8 +76,9 @@ TEST_F(SorterTest, OrdersSplatsBackToFrontForCamerasOnEitherSide) {
     }
 }
 
-// A renderer moved, turned and scaled away from the origin, seen by two cameras: each
-// camera's order is back to front in its own view of the splats' world positions.
+// A renderer moved, turned and scaled away from the origin, also mirrored (as the viewer
+// places a capture), seen by two cameras: each camera's order is back to front in its own
+// view of the splats' world positions.
 TEST_F(SorterTest, EachCameraOrdersATransformedRendererByItsOwnView) {
     constexpr uint32_t n = 3000;
     auto asset = MakeAsset(n);
@@ -87,28 +89,30 @@ TEST_F(SorterTest, EachCameraOrdersATransformedRendererByItsOwnView) {
     Transform& pose = rendererObject->GetTransform();
     pose.SetPosition({30, -5, 12});
     pose.SetRotation(Quaternion::Euler(35, 70, 20));
-    pose.SetLocalScale({2, 1, 0.5f});
     FakeRenderer renderer(asset, *rendererObject);
     OrvexSorter::Instance().RegisterOrvex(&renderer);
 
     Camera& a = MakeCamera("a", {-40, 10, -60}, pose.Position());
     Camera& b = MakeCamera("b", {90, 40, 50}, pose.Position());
-    for (Camera* camera : {&a, &b}) {
-        SCOPED_TRACE(camera->GetSceneObject().Name());
-        CameraRenderLoop::Render(*camera);
-        const Matrix4x4 mv = camera->WorldToCameraMatrix() * pose.LocalToWorldMatrix();
-        std::vector<float> viewZ(n);
-        for (uint32_t i = 0; i < n; ++i)
-            viewZ[i] = mv.MultiplyPoint(asset->Positions[i]).z;
+    for (const Vector3 scale : {Vector3{2, 1, 0.5f}, Vector3{-2, 1, 0.5f}}) {
+        pose.SetLocalScale(scale);
+        for (Camera* camera : {&a, &b}) {
+            SCOPED_TRACE(camera->GetSceneObject().Name() + ", scale x " + std::to_string(scale.x));
+            CameraRenderLoop::Render(*camera);
+            const Matrix4x4 mv = camera->WorldToCameraMatrix() * pose.LocalToWorldMatrix();
+            std::vector<float> viewZ(n);
+            for (uint32_t i = 0; i < n; ++i)
+                viewZ[i] = mv.MultiplyPoint(asset->Positions[i]).z;
 
-        const std::vector<uint32_t> order = renderer.Order();
-        std::vector<uint32_t> sorted = order;
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<uint32_t> every(n);
-        std::iota(every.begin(), every.end(), 0u);
-        ASSERT_EQ(sorted, every) << "every splat once";
-        for (size_t s = 1; s < n; ++s)
-            ASSERT_LE(viewZ[order[s - 1]], viewZ[order[s]] + 1e-3f) << "slot " << s;
+            const std::vector<uint32_t> order = renderer.Order();
+            std::vector<uint32_t> sorted = order;
+            std::sort(sorted.begin(), sorted.end());
+            std::vector<uint32_t> every(n);
+            std::iota(every.begin(), every.end(), 0u);
+            ASSERT_EQ(sorted, every) << "every splat once";
+            for (size_t s = 1; s < n; ++s)
+                ASSERT_LE(viewZ[order[s - 1]], viewZ[order[s]] + 1e-3f) << "slot " << s;
+        }
     }
 }
 
