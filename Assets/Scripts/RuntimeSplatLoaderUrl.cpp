@@ -224,6 +224,10 @@ Engine::Task RuntimeSplatLoader::StreamSplatFromURL(std::string webURL) {
                 }
             }
         } catch (const std::exception& e) {
+            // A part of a scene must not stand in the cache as if it were one, nor hold the
+            // disk until the next sweep.
+            std::error_code ignored;
+            std::filesystem::remove(finalTargetPlyPath, ignored);
             Log::Error(std::string("[Extraction Error] Failed parsing multi-file zip: ") + e.what());
             SetStatus("Zip Unpack Error!");
             co_return;

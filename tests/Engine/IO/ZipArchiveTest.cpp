@@ -112,6 +112,24 @@ TEST_F(ZipArchiveTest, ExtractionStopsPastTheByteCap) {
     EXPECT_THROW(archive.ExtractToFile(entry, (dir / "out.ply").string(), bytes.size() - 1), ZipError);
     archive.ExtractToFile(entry, (dir / "out.ply").string(), bytes.size());
     EXPECT_EQ(ReadAll(dir / "out.ply"), bytes);
+
+    // An entry that declares 1 KiB and holds 200 KiB is stopped by what comes out of it.
+    MakeZip(dir / "lying.zip", {{"scene.ply", std::string(200 * 1024, '\0')}});
+    std::string lying = ReadAll(dir / "lying.zip");
+    const size_t local = lying.find("PK\x03\x04"), central = lying.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    for (const size_t size : {local + 22, central + 24})
+        lying.replace(size, 4, std::string("\x00\x04\x00\x00", 4));
+    WriteAll(dir / "lying.zip", lying);
+    const ZipArchive liar((dir / "lying.zip").string());
+    ASSERT_EQ(liar.Entries()[0].length, 1024u);
+    try {
+        liar.ExtractToFile(liar.Entries()[0], (dir / "out.ply").string(), 64 * 1024);
+        ADD_FAILURE() << "extracted past the cap";
+    } catch (const ZipError& e) {
+        EXPECT_EQ(std::string(e.what()), "ZipArchive::ExtractToFile(): entry 'scene.ply' is larger than 65536 bytes");
+    }
+    EXPECT_LE(fs::file_size(dir / "out.ply"), 64u * 1024u);
 }
 
 TEST_F(ZipArchiveTest, ErrorsNameTheMethodAndTheReason) {
