@@ -8,6 +8,7 @@ namespace {
 std::mutex g_mutex;
 std::string g_caBundlePath;
 long g_connectTimeout = 30;
+long g_stallTimeout = 30;
 } // namespace
 
 void HttpSettings::SetCaBundlePath(std::string path) {
@@ -28,6 +29,16 @@ void HttpSettings::SetConnectTimeoutSeconds(long seconds) {
 long HttpSettings::ConnectTimeoutSeconds() {
     std::lock_guard lock(g_mutex);
     return g_connectTimeout;
+}
+
+void HttpSettings::SetStallTimeoutSeconds(long seconds) {
+    std::lock_guard lock(g_mutex);
+    g_stallTimeout = seconds > 0 ? seconds : 1;
+}
+
+long HttpSettings::StallTimeoutSeconds() {
+    std::lock_guard lock(g_mutex);
+    return g_stallTimeout;
 }
 
 } // namespace Engine

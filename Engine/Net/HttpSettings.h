@@ -15,6 +15,13 @@ public:
     // Seconds allowed for connecting (name lookup, TCP and TLS handshakes); default 30.
     static void SetConnectTimeoutSeconds(long seconds);
     static long ConnectTimeoutSeconds();
+
+    // A transfer that moves fewer than 1 byte/s for this many seconds ends as a connection
+    // error, so a server that goes silent cannot hold a request for ever; default 30.
+    // libcurl measures the rate over the last few seconds, so a transfer that stops dead
+    // ends a few seconds after the limit.
+    static void SetStallTimeoutSeconds(long seconds);
+    static long StallTimeoutSeconds();
 };
 
 } // namespace Engine

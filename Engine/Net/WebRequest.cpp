@@ -127,6 +127,7 @@ void WebRequest::Send() {
     s.sent = true;
     s.caBundlePath = HttpSettings::CaBundlePath();
     s.connectTimeoutSeconds = HttpSettings::ConnectTimeoutSeconds();
+    s.stallTimeoutSeconds = HttpSettings::StallTimeoutSeconds();
     if (!s.filePath.empty()) {
         const int fd = ::open(s.filePath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
         if (fd < 0) {

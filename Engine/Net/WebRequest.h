@@ -21,7 +21,8 @@ struct HttpHeader {
 enum class WebRequestResult {
     InProgress,
     Success,
-    ConnectionError,     // no response: refused, name not resolved, TLS failure, aborted, too many redirects
+    ConnectionError,     // no whole response: refused, name not resolved, TLS failure, stalled, aborted,
+                         // too many redirects
     ProtocolError,       // the server answered with an HTTP error status (400 and above)
     DataProcessingError, // the response arrived but its body could not be stored
 };

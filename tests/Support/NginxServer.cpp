@@ -246,6 +246,12 @@ void NginxServer::WriteConfiguration() const {
     if (!m_options.redirectTarget.empty())
         c << "    location ~ ^/redirect-away/(.*)$ { return 302 " << m_options.redirectTarget
           << "/$1$is_args$args; }\n";
+    if (m_options.upstreamPort > 0)
+        c << "    location /upstream/ {\n"
+          << "      proxy_pass http://127.0.0.1:" << m_options.upstreamPort << ";\n"
+          << "      proxy_buffering off;\n"
+          << "      proxy_read_timeout 1h;\n"
+          << "    }\n";
     c << "  }\n"
       << "}\n";
     WriteText(m_dir + "/nginx.conf", c.str());

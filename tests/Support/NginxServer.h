@@ -22,6 +22,8 @@ namespace Orvex::Test {
 //                errors included, sets the cookie k_Cookie
 //   /redirect-here/<rest>  302 to "/<rest>" on this server (a relative Location)
 //   /redirect-away/<rest>  302 to Options::redirectTarget + "/<rest>", when set
+//   /upstream/   proxied to 127.0.0.1:Options::upstreamPort, when set, passing on each byte as
+//                it comes and waiting an hour for the next (a StalledUpstream, say)
 // The redirect locations and /public/ never ask for credentials.
 //
 // The access log has one line per request:
@@ -35,6 +37,7 @@ public:
         std::string password;
         std::string redirectTarget;    // scheme://authority of /redirect-away/
         int rateLimit = 64 * 1024;     // bytes per second under /slow/
+        int upstreamPort = 0;          // the server behind /upstream/; 0: no such location
     };
 
     static constexpr const char* k_Cookie = "orvex-session=cookie-secret-4711; Path=/";

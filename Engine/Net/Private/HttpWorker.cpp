@@ -257,6 +257,9 @@ void HttpWorker::Start(const std::shared_ptr<RequestState>& state) {
     if (!state->caBundlePath.empty())
         curl_easy_setopt(easy, CURLOPT_CAINFO, state->caBundlePath.c_str());
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, state->connectTimeoutSeconds);
+    // A stalled transfer ends with CURLE_OPERATION_TIMEDOUT, a connection error.
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, state->stallTimeoutSeconds);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "Orvex");
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, transfer->errorBuffer);

@@ -17,6 +17,7 @@ struct RequestState {
     std::string filePath; // empty: body in memory
     std::string caBundlePath;
     long connectTimeoutSeconds = 30;
+    long stallTimeoutSeconds = 30;
     int redirectLimit = WebRequest::k_DefaultRedirectLimit;
     bool sent = false; // main thread only
 

@@ -33,6 +33,7 @@
 #include "Support/CredentialScan.h"
 #include "Support/NginxServer.h"
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Support/StalledUpstream.h"
 #include "Support/TestFolder.h"
 
 using namespace Engine;
@@ -82,6 +83,7 @@ protected:
             lines.push_back(entry.message);
         Orvex::Test::ExpectNoCredentials(lines, kUser, kPassword);
         HttpSettings::SetCaBundlePath("");
+        HttpSettings::SetStallTimeoutSeconds(30);
         Log::SetEchoToStderr(true);
     }
 
@@ -341,6 +343,39 @@ TEST_F(CatalogServerTest, FailedFetchesLeaveTheTilesStanding) {
     }
     // The first fetch and the four cases that reached the server.
     EXPECT_EQ(server.AccessLogLines(5).size(), 5u);
+}
+
+TEST_F(CatalogServerTest, StalledCatalogAndThumbnailRequestsEndAsConnectionErrors) {
+    HttpSettings::SetStallTimeoutSeconds(1);
+    Orvex::Test::StalledUpstream upstream("[{\"title\":", 100 * 1000);
+    NginxServer::Options options = WithCredentials(false);
+    options.upstreamPort = upstream.Port();
+    NginxServer server(options);
+    server.WriteFile("catalog.json", CatalogBody({{"Stalled", "http://127.0.0.1/upstream/thumb.png", ""}}));
+    // Generous bounds: only the outcome counts.
+    const auto runUntilIdle = [&] {
+        world.Step(0.02);
+        return RunUntil([this] { return manager->RunningTaskCount() == 0; }, 120);
+    };
+
+    MakeCatalog(server.Url("/upstream/catalog.json"));
+    ASSERT_TRUE(runUntilIdle());
+    EXPECT_TRUE(Tiles().empty());
+    std::vector<std::string> errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("[Catalog Server] Connection Error: ")) << errors[0];
+
+    log.Clear();
+    manager->catalogJsonUrl = server.Url("/catalog.json");
+    manager->RefreshRemoteCatalog();
+    ASSERT_TRUE(runUntilIdle());
+    ASSERT_EQ(Tiles().size(), 1u);
+    EXPECT_EQ(View(*Tiles()[0]).GetTexture(), placeholder.Get());
+    errors = log.Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_TRUE(errors[0].starts_with("[Thumbnail Error] Failed pulling image from " +
+                                      server.Url("/upstream/thumb.png") + ": "))
+        << errors[0];
 }
 
 TEST_F(CatalogServerTest, EmptyArrayDestroysEveryTileAtTheEndOfTheFrame) {

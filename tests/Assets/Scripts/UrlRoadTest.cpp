@@ -24,6 +24,7 @@
 #include "ShellFixture.h"
 #include "Support/CredentialScan.h"
 #include "Support/NginxServer.h"
+#include "Support/StalledUpstream.h"
 
 using namespace Engine;
 using namespace ShellTest;
@@ -92,6 +93,7 @@ protected:
 
     void TearDown() override {
         HttpSettings::SetCaBundlePath("");
+        HttpSettings::SetStallTimeoutSeconds(30);
         Orvex::Test::ExpectNoCredentials(AllLines(), kUser, password);
     }
 
@@ -106,8 +108,8 @@ protected:
         return statuses;
     }
 
-    void RunWhileBusy() {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    void RunWhileBusy(int seconds = 20) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
         while (loader->isDownloading && std::chrono::steady_clock::now() < deadline) {
             // The transfer runs on the HTTP thread in real time; frames run on the virtual clock.
             if (status->GetText().starts_with("Downloading"))
@@ -115,7 +117,7 @@ protected:
             Frame();
             Record();
         }
-        ASSERT_FALSE(loader->isDownloading) << "the download did not end within 20 s";
+        ASSERT_FALSE(loader->isDownloading) << "the download did not end within " << seconds << " s";
     }
 
     void Record() {
@@ -304,6 +306,61 @@ TEST_F(UrlRoadTest, ZipsWithoutAUsablePlyOrWithAnOversizedOne) {
     ASSERT_EQ(Lines(LogLevel::Error).size(), 1u);
     EXPECT_TRUE(Lines(LogLevel::Error)[0].starts_with("[Extraction Error] Failed parsing multi-file zip: "));
     EXPECT_FALSE(fs::exists(Scene()));
+}
+
+TEST_F(UrlRoadTest, AFailedExtractionLeavesNoPartOfTheScene) {
+    Serve();
+    EXPECT_EQ(Stream(server->Url("/scene.ply")), kLoaded);
+    ASSERT_TRUE(fs::exists(Scene()));
+    // The whole entry is written before the check of its CRC fails.
+    std::string corrupt = MakeZip(folder / "corrupt.zip", {{"scene.ply", train}});
+    const size_t at = corrupt.find(train);
+    ASSERT_NE(at, std::string::npos);
+    corrupt[at + train.size() - 1] ^= 0x40;
+    server->WriteFile("corrupt.zip", corrupt);
+
+    log.Clear();
+    EXPECT_EQ(Stream(server->Url("/corrupt.zip")),
+              (std::vector<std::string>{"Extracting Archive...", "Zip Unpack Error!"}));
+    ASSERT_EQ(Lines(LogLevel::Error).size(), 1u);
+    EXPECT_TRUE(Lines(LogLevel::Error)[0].starts_with("[Extraction Error] Failed parsing multi-file zip: "));
+    EXPECT_FALSE(fs::exists(Scene())) << "no part of the entry stays";
+    EXPECT_TRUE(fs::exists(Archive())) << "the archive stays";
+    EXPECT_FALSE(loader->isDownloading);
+}
+
+TEST_F(UrlRoadTest, AServerThatGoesSilentEndsInDownloadFailedAndTheLoaderIsFreeAgain) {
+    HttpSettings::SetStallTimeoutSeconds(1);
+    Orvex::Test::StalledUpstream upstream(std::string(1000, 'p'), 250 * 1000);
+    NginxServer::Options options;
+    options.upstreamPort = upstream.Port();
+    Serve(options);
+    Ref<SceneObject> fieldObject = SceneObject::Create("URL Field");
+    loader->vrUrlInputField = fieldObject->AddComponent<InputField>();
+
+    statuses.clear();
+    loader->StartWebStreamDirectly(server->Url("/upstream/scene.ply"));
+    Record();
+    RunWhileBusy(120); // a generous bound: only the outcome counts
+    EXPECT_EQ(statuses, std::vector<std::string>{"Download Failed!"});
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), "Downloading: 0.4%") << "1,000 of 250,000 bytes when it stalled";
+    const std::vector<std::string> errors = Lines(LogLevel::Error);
+    ASSERT_GE(errors.size(), 2u);
+    EXPECT_TRUE(errors[0].starts_with("[Web Stream Error] Connection failure on " + server->Url("/upstream/scene.ply") + ": "))
+        << errors[0];
+    EXPECT_EQ(errors[1], "[Web Stream Error] Response Code: 200");
+    EXPECT_FALSE(loader->activeAsset);
+
+    // Idle again: the URL field and the file dialog work.
+    loader->LaunchFileBrowser();
+    EXPECT_EQ(dialog->Requests().size(), 1u);
+    loader->vrUrlInputField->SetText(ToUtf16(server->Url("/scene.ply")));
+    loader->SubmitURLFromInputField();
+    EXPECT_TRUE(loader->isDownloading);
+    statuses.clear();
+    RunWhileBusy();
+    EXPECT_EQ(statuses, kLoaded);
 }
 
 TEST_F(UrlRoadTest, FailedRequestsLogTheResponseAndTheChecklistOnlyFor401) {

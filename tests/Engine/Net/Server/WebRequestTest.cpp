@@ -14,10 +14,12 @@
 #include "Engine/Net/WebRequest.h"
 #include "Engine/Scene/World.h"
 #include "Support/NginxServer.h"
+#include "Support/StalledUpstream.h"
 #include "Support/TestFolder.h"
 
 using namespace Engine;
 using Orvex::Test::NginxServer;
+using Orvex::Test::StalledUpstream;
 namespace fs = std::filesystem;
 
 namespace {
@@ -31,11 +33,11 @@ std::string Basic(const std::string& user, const std::string& password) {
 }
 
 // The HTTP thread works on its own; tests wait on the real clock.
-void WaitDone(const WebRequest& request) {
-    const auto deadline = Clock::now() + std::chrono::seconds(10);
+void WaitDone(const WebRequest& request, int seconds = 10) {
+    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (!request.IsDone() && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    ASSERT_TRUE(request.IsDone()) << "request did not finish within 10 s";
+    ASSERT_TRUE(request.IsDone()) << "request did not finish within " << seconds << " s";
 }
 
 std::string ReadAll(const fs::path& path) {
@@ -54,7 +56,10 @@ std::string Pattern(size_t size) {
 
 class WebRequestTest : public ::testing::Test {
 protected:
-    void TearDown() override { HttpSettings::SetCaBundlePath(""); }
+    void TearDown() override {
+        HttpSettings::SetCaBundlePath("");
+        HttpSettings::SetStallTimeoutSeconds(30);
+    }
 
     NginxServer::Options WithCredentials() const {
         NginxServer::Options options;
@@ -166,6 +171,32 @@ TEST_F(WebRequestTest, NothingListeningIsAConnectionError) {
     EXPECT_EQ(request.ResponseCode(), 0);
     EXPECT_FALSE(request.Error().empty());
     EXPECT_TRUE(request.ResponseHeaders().empty());
+}
+
+TEST_F(WebRequestTest, ATransferThatStallsIsAConnectionErrorOneThatCrawlsIsNot) {
+    HttpSettings::SetStallTimeoutSeconds(1);
+    const std::string start = Pattern(1000);
+    StalledUpstream upstream(start, 400 * 1000);
+    NginxServer::Options options;
+    options.upstreamPort = upstream.Port();
+    options.rateLimit = 16 * 1024;
+    NginxServer server(options);
+    const std::string crawling = Pattern(96 * 1024); // several seconds at that rate, far past the limit
+    server.WriteFile("slow/crawl.bin", crawling);
+
+    WebRequest stalled = WebRequest::Get(server.Url("/upstream/scene.ply"));
+    WebRequest crawl = WebRequest::Get(server.Url("/slow/crawl.bin"));
+    stalled.Send();
+    crawl.Send();
+    // Generous bounds: only the outcome counts, not when it came.
+    WaitDone(stalled, 120);
+    WaitDone(crawl, 120);
+    EXPECT_EQ(stalled.Result(), WebRequestResult::ConnectionError);
+    EXPECT_EQ(stalled.ResponseCode(), 200);
+    EXPECT_EQ(stalled.DownloadedBytes(), start.size());
+    EXPECT_FALSE(stalled.Error().empty());
+    EXPECT_EQ(crawl.Result(), WebRequestResult::Success) << crawl.Error();
+    EXPECT_EQ(crawl.Text(), crawling);
 }
 
 TEST_F(WebRequestTest, ProgressRisesAcrossFramesOfARateLimitedDownload) {

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+#include <thread>
+
+namespace Orvex::Test {
+
+// A server on 127.0.0.1 that answers every request with a 200 head announcing a body of
+// `declaredLength` bytes, sends the first `prefix` bytes of it and then goes silent, holding
+// the connection open until the object goes away. Put behind NginxServer's /upstream/
+// location (Options::upstreamPort) it is a real server that stalls mid-body.
+class StalledUpstream {
+public:
+    StalledUpstream(std::string prefix, size_t declaredLength);
+    ~StalledUpstream();
+    StalledUpstream(const StalledUpstream&) = delete;
+    StalledUpstream& operator=(const StalledUpstream&) = delete;
+
+    int Port() const { return m_port; }
+
+private:
+    void Run();
+
+    std::string m_response;
+    int m_listener = -1;
+    int m_wake[2] = {-1, -1}; // written by the destructor to end Run
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+} // namespace Orvex::Test
