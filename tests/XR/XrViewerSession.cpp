@@ -65,9 +65,11 @@ void XrViewerSession::ShowDefaultScene() {
     m_dialog->QueueSuccess({path.string()});
     m_scene->Loader().LaunchFileBrowser();
     Orvex::OrvexRenderer& renderer = m_scene->Renderer();
+    // Shown in full, with the floor the hand-off lays under it.
     ASSERT_TRUE(RunUntil([&] {
         return renderer.Valid() && renderer.SplatCount() == renderer.OrvexAsset->SplatCount &&
-               m_host->State() == XRSessionState::Focused && m_host->LastFrameSubmitted();
+               m_scene->Loader().teleportationFloorInstance && m_host->State() == XRSessionState::Focused &&
+               m_host->LastFrameSubmitted();
     }));
     // One more, so that what was uploaded last is drawn too.
     ASSERT_TRUE(RunUntil([&, n = m_host->FramesSubmitted()] { return m_host->FramesSubmitted() > n; }));

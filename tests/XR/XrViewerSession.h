@@ -29,8 +29,8 @@ public:
     bool Turn();
     // Turns until the condition holds, at most maxTurns; returns whether it held.
     bool RunUntil(const std::function<bool()>& condition, int maxTurns = 600);
-    // Loads the default scene through the loader's file road and runs until a frame of it was
-    // submitted with the session focused.
+    // Loads the default scene through the loader's file road and runs until a frame of all of
+    // it, with its teleport floor laid, was submitted with the session focused.
     void ShowDefaultScene();
     // Asks the runtime to end the session and runs until it has.
     bool End();

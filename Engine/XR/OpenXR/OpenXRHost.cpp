@@ -2,6 +2,7 @@
 
 #include "Engine/Core/Ref.h"
 #include "Engine/Gpu/RenderTexture.h"
+#include "Engine/Host/RayPointer.h"
 #include "Engine/Gpu/Vulkan/VulkanExternal.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Rendering/Camera.h"
@@ -112,6 +113,18 @@ struct OpenXRHost::Impl {
 
     Ref<Camera> head;
     Transform* rightController = nullptr;
+    Ref<RayPointer> pointer;  // on the right controller's object, when it has one
+
+    // Aims the pointer along the right controller and gives it trigger (select) and squeeze
+    // (teleport), as the desktop host gives it the mouse and the grip key.
+    void DrivePointer() {
+        RayPointer* p = pointer.Get();
+        if (!p || !rightController)
+            return;
+        p->Aim(Ray{rightController->Position(), rightController->Forward()});
+        p->SetSelectPressed(input->RightTrigger() >= 0.5f);
+        p->SetTeleportPressed(input->RightSqueeze() >= 0.5f);
+    }
 
     ~Impl() {
         for (Eye& eye : eyes) {
@@ -322,6 +335,8 @@ const char* OpenXRHost::ReferenceSpaceName() const { return m_impl->stage ? "STA
 void OpenXRHost::Attach(Camera& head, Transform* rightController) {
     m_impl->head = Ref<Camera>(&head);
     m_impl->rightController = rightController;
+    m_impl->pointer = rightController ? Ref<RayPointer>(rightController->GetSceneObject().GetComponent<RayPointer>())
+                                      : Ref<RayPointer>();
 }
 
 int OpenXRHost::Install(World& world) {
@@ -332,8 +347,10 @@ int OpenXRHost::Install(World& world) {
 }
 
 void OpenXRHost::SetState(XRSessionState state) {
-    if (m_state == XRSessionState::Focused && state != XRSessionState::Focused)
+    if (m_state == XRSessionState::Focused && state != XRSessionState::Focused) {
         m_impl->input->Release();
+        m_impl->DrivePointer();  // its buttons up
+    }
     m_state = state;
     m_states.push_back(state);
     Log::Info(std::string("[XR] session state ") + ToString(state));
@@ -424,6 +441,7 @@ void OpenXRHost::BeginFrame() {
             x.rightController->SetLocalPosition(aim->position);
             x.rightController->SetLocalRotation(aim->rotation);
         }
+        x.DrivePointer();
     }
 }
 

@@ -160,8 +160,8 @@ std::optional<TrackedPose> Input::Sync(XrSession session, XrSpace space, XrTime 
         Queue("deviceRotation/z", aim.rotation.z);
         Queue("deviceRotation/w", aim.rotation.w);
     }
-    const float trigger = ReadFloat(session, m_trigger, right);
-    const float squeeze = ReadFloat(session, m_squeeze, right);
+    const float trigger = m_rightTrigger = ReadFloat(session, m_trigger, right);
+    const float squeeze = m_rightSqueeze = ReadFloat(session, m_squeeze, right);
     Queue("trigger", trigger);
     Queue("triggerPressed", trigger >= 0.5f ? 1.0f : 0.0f);
     Queue("grip", squeeze);
@@ -180,6 +180,7 @@ std::optional<TrackedPose> Input::Sync(XrSession session, XrSpace space, XrTime 
 }
 
 void Input::Release() {
+    m_rightTrigger = m_rightSqueeze = 0;
     for (auto& [control, value] : m_sent)
         if (value != 0 && control.rfind("device", 0) != 0) {
             value = 0;

@@ -34,6 +34,9 @@ public:
     // The last pose read, in the space given to Sync.
     std::optional<TrackedPose> GripPose(Hand hand) const { return m_grip[int(hand)]; }
     std::optional<TrackedPose> AimPose(Hand hand) const { return m_aim[int(hand)]; }
+    // The right hand's trigger and squeeze as last read.
+    float RightTrigger() const { return m_rightTrigger; }
+    float RightSqueeze() const { return m_rightSqueeze; }
 
 private:
     XrAction MakeAction(const char* name, const char* localized, XrActionType type);
@@ -51,6 +54,7 @@ private:
     XrAction m_thumbstick = XR_NULL_HANDLE, m_menu = XR_NULL_HANDLE;
     XrSpace m_gripSpaces[2] = {}, m_aimSpaces[2] = {};
     std::optional<TrackedPose> m_grip[2], m_aim[2];
+    float m_rightTrigger = 0, m_rightSqueeze = 0;
     std::map<std::string, float> m_sent;  // the last value queued per control
 };
 
