@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestFolder.h"
 #include "XrViewerSession.h"
 
 using namespace Engine;
@@ -60,8 +61,8 @@ TEST(XrSessionTest, TheRemoteDriverSendsItsResetStateInItsOwnLayout) {
 }
 
 TEST(XrSessionTest, TheCoreValidationLayerReportsNothing) {
-    const std::filesystem::path report = std::filesystem::temp_directory_path() /
-                                         ("orvex-xr-validation-" + std::to_string(getpid()) + ".txt");
+    const TestFolder folder;
+    const std::filesystem::path report = folder / "validation.txt";
     ScopedEnvironmentVariable type("XR_CORE_VALIDATION_EXPORT_TYPE", "text");
     ScopedEnvironmentVariable file("XR_CORE_VALIDATION_FILE_NAME", report.c_str());
     {
@@ -73,7 +74,6 @@ TEST(XrSessionTest, TheCoreValidationLayerReportsNothing) {
     std::ifstream in(report);
     std::stringstream text;
     text << in.rdbuf();
-    std::filesystem::remove(report);
     EXPECT_EQ(text.str().find("VUID"), std::string::npos) << text.str();
     EXPECT_EQ(text.str().find("Error"), std::string::npos) << text.str();
 }

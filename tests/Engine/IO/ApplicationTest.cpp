@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <string>
 #include <sys/file.h>
 #include <unistd.h>
 #include <vector>
 
 #include "Engine/IO/Application.h"
+#include "Support/ScopedEnvironmentVariable.h"
+#include "Support/TestFolder.h"
 
 using Engine::Application;
 namespace fs = std::filesystem;
@@ -21,22 +22,9 @@ namespace {
 // lock this test holds on that folder's lock file, which conflicts as another process's would.
 class ApplicationTest : public ::testing::Test {
 protected:
-    ApplicationTest() {
-        m_home = fs::temp_directory_path() / ("orvex-application-" + std::to_string(::getpid()));
-        fs::remove_all(m_home);
-        fs::create_directories(m_home);
-        if (const char* old = std::getenv("XDG_CACHE_HOME"))
-            m_oldHome = old;
-        ::setenv("XDG_CACHE_HOME", m_home.c_str(), 1);
-    }
     ~ApplicationTest() override {
         for (int fd : m_locks)
             ::close(fd);
-        if (m_oldHome)
-            ::setenv("XDG_CACHE_HOME", m_oldHome->c_str(), 1);
-        else
-            ::unsetenv("XDG_CACHE_HOME");
-        fs::remove_all(m_home);
     }
 
     fs::path Instances() const { return m_home / "orvex" / "instances"; }
@@ -76,8 +64,9 @@ protected:
         return folders;
     }
 
-    fs::path m_home;
-    std::optional<std::string> m_oldHome;
+    TestFolder m_folder;
+    const fs::path m_home = m_folder.Path();
+    ScopedEnvironmentVariable m_cacheHome{"XDG_CACHE_HOME", m_home.c_str()};
     std::vector<int> m_locks;
 };
 
