@@ -9,8 +9,8 @@ namespace Engine {
 namespace {
 bool BelowAnotherCanvas(const Canvas& canvas) {
     for (Transform* t = canvas.GetTransform().Parent(); t; t = t->Parent())
-        for (Canvas* outer : t->GetSceneObject().GetComponents<Canvas>())
-            if (outer->IsActiveAndEnabled())
+        for (Component* c : t->GetSceneObject().Components())
+            if (dynamic_cast<Canvas*>(c) && !c->IsDestroyed() && c->IsActiveAndEnabled())
                 return true;
     return false;
 }

@@ -63,8 +63,8 @@ UIRect MakeRect(SceneObject& object, RectTransform& rect, Canvas& canvas, const 
 }
 
 void LayOutGrids(SceneObject& object) {
-    for (GridLayoutGroup* grid : object.GetComponents<GridLayoutGroup>())
-        if (grid->IsActiveAndEnabled())
+    for (Component* c : object.Components())
+        if (auto* grid = dynamic_cast<GridLayoutGroup*>(c); grid && !c->IsDestroyed() && c->IsActiveAndEnabled())
             grid->ApplyLayout();
 }
 
@@ -81,8 +81,8 @@ void Append(SceneObject& object, Canvas& canvas, const Frame& frame, std::vector
 Canvas* RootCanvasOf(SceneObject& object) {
     Canvas* root = nullptr;
     for (Transform* t = &object.GetTransform(); t; t = t->Parent())
-        for (Canvas* canvas : t->GetSceneObject().GetComponents<Canvas>())
-            if (canvas->IsActiveAndEnabled())
+        for (Component* c : t->GetSceneObject().Components())
+            if (auto* canvas = dynamic_cast<Canvas*>(c); canvas && !c->IsDestroyed() && c->IsActiveAndEnabled())
                 root = canvas;
     return root;
 }

@@ -30,13 +30,18 @@ Vector2 GridLayoutGroup::CellOffset(int index) const {
             padding.top + float(row) * (cellSize.y + spacing.y)};
 }
 
+namespace {
+bool TakesACell(const Transform& child) {
+    const SceneObject& object = child.GetSceneObject();
+    return object.ActiveInHierarchy() && !object.IsDestroyScheduled();
+}
+} // namespace
+
 std::vector<Transform*> GridLayoutGroup::LaidOutChildren() const {
     std::vector<Transform*> result;
-    for (Transform* child : GetTransform().Children()) {
-        const SceneObject& object = child->GetSceneObject();
-        if (object.ActiveInHierarchy() && !object.IsDestroyScheduled())
+    for (Transform* child : GetTransform().Children())
+        if (TakesACell(*child))
             result.push_back(child);
-    }
     return result;
 }
 
@@ -50,10 +55,13 @@ void GridLayoutGroup::ApplyLayout() {
     }
     const Vector2 topLeft{-pivot.x * size.x, (1 - pivot.y) * size.y};
 
-    const std::vector<Transform*> children = LaidOutChildren();
-    for (size_t i = 0; i < children.size(); ++i) {
-        RectTransform& cell = RectTransform::Of(children[i]->GetSceneObject());
-        const Vector2 offset = CellOffset(static_cast<int>(i));
+    // Walked in place rather than through LaidOutChildren: the UI lays grids out every frame.
+    int index = 0;
+    for (Transform* child : GetTransform().Children()) {
+        if (!TakesACell(*child))
+            continue;
+        RectTransform& cell = RectTransform::Of(child->GetSceneObject());
+        const Vector2 offset = CellOffset(index++);
         // The child's pivot sits inside its cell where its own pivot says.
         const Vector2 fromCorner{offset.x + cell.pivot.x * cellSize.x,
                                  offset.y + (1 - cell.pivot.y) * cellSize.y};
@@ -61,8 +69,8 @@ void GridLayoutGroup::ApplyLayout() {
         cell.anchorMax = {0, 1};
         cell.sizeDelta = cellSize;
         cell.anchoredPosition = {fromCorner.x, -fromCorner.y};
-        const float z = children[i]->LocalPosition().z;
-        children[i]->SetLocalPosition({topLeft.x + fromCorner.x, topLeft.y - fromCorner.y, z});
+        const float z = child->LocalPosition().z;
+        child->SetLocalPosition({topLeft.x + fromCorner.x, topLeft.y - fromCorner.y, z});
     }
 }
 
