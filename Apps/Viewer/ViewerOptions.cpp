@@ -1,8 +1,11 @@
 #include "ViewerOptions.h"
 
 #include <charconv>
+#include <cstdio>
 #include <stdexcept>
 #include <string_view>
+
+#include "Engine/Net/Uri.h"
 
 namespace {
 long ParseNumber(std::string_view option, const char* text, long min, long max) {
@@ -16,18 +19,60 @@ long ParseNumber(std::string_view option, const char* text, long min, long max) 
 }
 } // namespace
 
-const char* ViewerOptions::Usage() {
-    return "usage: orvex-viewer [scene.ply] [--frames N] [--out DIR] [--width W] [--height H] [--window]\n"
-           "       orvex-viewer --url URL [options]\n"
-           "       orvex-viewer --catalog [URL] [--tile N] [options]\n"
-           "       orvex-viewer --script FILE [scene.ply] [--catalog [URL]] [--out DIR] [--window]\n"
-           "       orvex-viewer --xr [scene.ply | --url URL] [--frames N] [--out DIR]   (in a headset)\n"
-           "Server credentials come from the configuration (ORVEX_CONFIG or ORVEX_* variables),\n"
-           "never from the command line.\n";
+std::string ViewerOptions::Usage() {
+    const ViewerOptions d;
+    char defaults[1024];
+    std::snprintf(defaults, sizeof defaults,
+                  "  --frames N      frames to write, counted from the first that draws every splat (%d)\n"
+                  "  --progressive   count them from the first frame that draws any, to watch an upload\n"
+                  "  --out DIR       folder of the frames, made when the first is written (%s)\n"
+                  "  --width W       frame width in pixels (%u)\n"
+                  "  --height H      frame height in pixels (%u)\n"
+                  "  --window        show the frames in a window instead of writing them\n"
+                  "  --timeout S     longest wait in seconds for a scene that is still on its way (%.0f)\n"
+                  "  -h, --help      this text\n",
+                  d.frames, d.outDir.c_str(), d.width, d.height, d.timeoutSeconds);
+    return std::string("usage: orvex-viewer [scene.ply] [options]      a PLY file; none: the built-in default scene\n"
+                       "       orvex-viewer --url URL [options]        a scene streamed from a server, PLY or ZIP\n"
+                       "       orvex-viewer --catalog [URL] [--tile N] [options]\n"
+                       "                     the catalog's tiles (no URL: the configured catalog's); with --tile,\n"
+                       "                     stream tile N (from 0)\n"
+                       "       orvex-viewer --script FILE [scene.ply] [--catalog [URL]] [--out DIR] [--window]\n"
+                       "                     the script's steps; the scene file answers the file dialog\n"
+                       "       orvex-viewer --xr [scene.ply | --url URL] [--frames N] [--out DIR]   (in a headset)\n"
+                       "options:\n") +
+           defaults +
+           "Server addresses and credentials come from the configuration, never from the command\n"
+           "line (a URL with user info is refused): a JSON file named by ORVEX_CONFIG, or these\n"
+           "variables, which win key by key:\n"
+           "  defaultStreamURL  ORVEX_STREAM_URL        the stream server: the server credentials\n"
+           "  serverUsername    ORVEX_SERVER_USERNAME   go only to URLs of its scheme, host and port\n"
+           "  serverPassword    ORVEX_SERVER_PASSWORD   (user name kivo-dock when unset)\n"
+           "  catalogJsonUrl    ORVEX_CATALOG_URL       the catalog (--catalog replaces it): the\n"
+           "  catalogUsername   ORVEX_CATALOG_USERNAME  catalog credentials go only to its scheme,\n"
+           "  catalogPassword   ORVEX_CATALOG_PASSWORD  host and port (user name kivo-app when unset)\n"
+           "A --url on another server than defaultStreamURL's is sent without credentials.\n";
 }
+
+namespace {
+// Credentials typed into a URL show in the process list and bypass the rule of which server
+// gets them.
+void RefuseUserInfo(std::string_view option, const std::string& url, const char* keys) {
+    if (Engine::Uri::WithoutUserInfo(url) != url)
+        throw std::invalid_argument(std::string(option) + " " + Engine::Uri::WithoutUserInfo(url) +
+                                    ": a URL with user info is refused; put the credentials in the configuration (" +
+                                    keys + "; see --help)");
+}
+} // namespace
 
 ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
     ViewerOptions o;
+    // Asked for help, the usage is all, whatever else the line holds.
+    for (int i = 1; i < argc; ++i)
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            o.help = true;
+            return o;
+        }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         auto value = [&]() -> const char* {
@@ -49,6 +94,8 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
             o.height = static_cast<uint32_t>(ParseNumber(arg, value(), 16, 8192));
         else if (arg == "--window")
             o.window = true;
+        else if (arg == "--progressive")
+            o.progressive = true;
         else if (arg == "--url")
             o.url = value();
         else if (arg == "--catalog") {
@@ -69,6 +116,8 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
         else
             throw std::invalid_argument("one scene at a time");
     }
+    RefuseUserInfo("--url", o.url, "serverUsername, serverPassword");
+    RefuseUserInfo("--catalog", o.catalogUrl, "catalogUsername, catalogPassword");
     if (!o.scriptPath.empty()) {
         if (!o.url.empty() || o.tile || o.framesGiven || o.xr)
             throw std::invalid_argument("--script takes a scene file for the file dialog and --catalog, not --url, "

@@ -11,7 +11,8 @@ struct ViewerOptions {
     bool catalog = false;           // --catalog [URL]: fetch the catalog and list its tiles
     std::string catalogUrl;         // its address; empty: the configured catalog's
     std::optional<int> tile;        // --tile N: stream the catalog's tile N (from 0)
-    int frames = 3;                 // --frames: frames written once the scene is on show
+    int frames = 3;                 // --frames: frames written once the whole scene is drawn
+    bool progressive = false;       // --progressive: frames counted from the first that draws
     std::string outDir = "orvex-frames"; // --out
     uint32_t width = 1280;          // --width
     uint32_t height = 720;          // --height
@@ -21,8 +22,11 @@ struct ViewerOptions {
     bool framesGiven = false;       // --frames was given (an XR run otherwise lasts until it is ended)
     bool outGiven = false;          // --out was given (an XR run then also writes its eye images)
     std::string scriptPath;         // --script: run its steps; a scene file answers the file dialog
+    bool help = false;              // --help, -h: print the usage and end
 
-    // Throws std::invalid_argument with a message for the user.
+    // Throws std::invalid_argument with a message for the user. A URL with user info is
+    // refused: credentials belong in the configuration, not in the process list.
     static ViewerOptions Parse(int argc, char** argv);
-    static const char* Usage();
+    // The usage with the defaults and where credentials go.
+    static std::string Usage();
 };

@@ -15,8 +15,12 @@ int main(int argc, char** argv) {
     try {
         options = ViewerOptions::Parse(argc, argv);
     } catch (const std::invalid_argument& e) {
-        std::fprintf(stderr, "orvex-viewer: %s\n%s", e.what(), ViewerOptions::Usage());
+        std::fprintf(stderr, "orvex-viewer: %s\n%s", e.what(), ViewerOptions::Usage().c_str());
         return 2;
+    }
+    if (options.help) {
+        std::fputs(ViewerOptions::Usage().c_str(), stdout);
+        return 0;
     }
     try {
         if (!options.scriptPath.empty())

@@ -32,6 +32,11 @@ TEST(ViewerOptions, RoadsAndRenderSettings) {
     EXPECT_EQ(tile.catalogUrl, "https://tiles.test/catalog.json");
     EXPECT_EQ(tile.tile, 2);
     EXPECT_TRUE(tile.window);
+
+    EXPECT_TRUE(Parse({"big.ply", "--progressive"}).progressive);
+    EXPECT_FALSE(file.progressive) << "by default frames show the whole scene";
+    for (const std::vector<std::string>& help : {std::vector<std::string>{"--help"}, {"-h"}, {"--frames", "0", "-h"}})
+        EXPECT_TRUE(Parse(help).help) << help.back();
 }
 
 TEST(ViewerOptions, RefusesWhatItCannotDo) {
@@ -70,4 +75,29 @@ TEST(ViewerOptions, CatalogAloneMeansTheConfiguredOneAndScriptsTakeAFileForTheDi
     EXPECT_EQ(script.catalogUrl, "https://t.test/c.json");
     EXPECT_EQ(script.outDir, "shots");
     EXPECT_TRUE(script.window);
+}
+
+TEST(ViewerOptions, AUrlWithUserInfoIsRefusedWithoutShowingIt) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{"--url", "https://viewer:pw-4711@scenes.test/a.ply"},
+         "--url https://scenes.test/a.ply: a URL with user info is refused; put the credentials in the "
+         "configuration (serverUsername, serverPassword; see --help)"},
+        {{"--catalog", "http://pw-4711@127.0.0.1:8080/catalog.json", "--tile", "0"},
+         "--catalog http://127.0.0.1:8080/catalog.json: a URL with user info is refused; put the credentials in "
+         "the configuration (catalogUsername, catalogPassword; see --help)"},
+    };
+    for (const Case& c : cases) {
+        try {
+            Parse(c.args);
+            ADD_FAILURE() << "accepted " << c.args[1];
+        } catch (const std::invalid_argument& e) {
+            EXPECT_EQ(e.what(), c.message);
+        }
+    }
+    EXPECT_EQ(Parse({"--url", "https://scenes.test/a@b.ply"}).url, "https://scenes.test/a@b.ply")
+        << "an @ in the path is no user info";
 }
