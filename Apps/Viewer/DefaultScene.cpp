@@ -1,9 +1,12 @@
 #include "DefaultScene.h"
 
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
+#include "Engine/IO/Application.h"
 #include "Runtime/Assets/PlyFileWriter.h"
 
 namespace {
@@ -64,4 +67,19 @@ void DefaultScene::WritePly(const std::string& path) {
     out.Write(records);
     if (!out.Close())
         throw std::runtime_error("cannot write '" + path + "'");
+}
+
+std::string DefaultScene::CachedPly() {
+    namespace fs = std::filesystem;
+    const fs::path path = Engine::Application::SharedCachePath() / "default_scene.ply";
+    if (fs::is_regular_file(path))
+        return path.string();
+    const fs::path part = Engine::Application::TemporaryCachePath() / "default_scene.ply.tmp";
+    WritePly(part.string());
+    // Another instance may be renaming its own copy at the same time: either whole file wins.
+    std::error_code error;
+    fs::rename(part, path, error);
+    if (error)
+        throw std::runtime_error("cannot write '" + path.string() + "': " + error.message());
+    return path.string();
 }

@@ -13,4 +13,9 @@ public:
     // Writes the scene as a binary little-endian PLY file; throws std::runtime_error when
     // the file cannot be written.
     static void WritePly(const std::string& path);
+
+    // The scene's file in the cache folder that every instance shares, written there once and
+    // reused. It is written into this instance's own folder first and then renamed into
+    // place, so a run killed meanwhile leaves no half-written scene to be taken for whole.
+    static std::string CachedPly();
 };

@@ -110,8 +110,7 @@ int ViewerApp::Run() {
     std::string path = o.scenePath;
     if (o.url.empty() && !o.catalog) {
         if (path.empty()) {
-            path = (Engine::Application::TemporaryCachePath() / "default_scene.ply").string();
-            DefaultScene::WritePly(path);
+            path = DefaultScene::CachedPly();
             std::printf("default scene: %s\n", path.c_str());
         }
         // The loader ignores a path that names no file; say so here.

@@ -10,7 +10,6 @@
 #include "DefaultScene.h"
 #include "Engine/Dialogs/FileBrowser.h"
 #include "Engine/Dialogs/ScriptedFileDialog.h"
-#include "Engine/IO/Application.h"
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Rendering/PngFile.h"
 #include "Engine/Scene/World.h"
@@ -62,10 +61,8 @@ int RunXr(const ViewerOptions& o) {
 
     if (o.url.empty()) {
         std::string path = o.scenePath;
-        if (path.empty()) {
-            path = (Engine::Application::TemporaryCachePath() / "default_scene.ply").string();
-            DefaultScene::WritePly(path);
-        }
+        if (path.empty())
+            path = DefaultScene::CachedPly();
         if (!fs::is_regular_file(path)) {
             std::fprintf(stderr, "orvex-viewer: cannot load '%s': no such file\n", path.c_str());
             return 1;

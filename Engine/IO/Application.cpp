@@ -87,6 +87,28 @@ InstanceState& State() {
     return state;
 }
 
+// Removes the folder when nothing but its lock file is left in it; the lock is held meanwhile,
+// so no other instance takes or sweeps it.
+void RemoveIfOnlyTheLock(const fs::path& folder) {
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        if (it->path().filename() != kLockFile)
+            return;
+    if (error)
+        return;
+    fs::remove(folder / kLockFile, error);
+    fs::remove(folder, error);
+}
+
+// At a normal end the instance takes its folder away when it left nothing else there.
+void ReleaseAtExit() {
+    InstanceState& state = State();
+    std::lock_guard guard(state.mutex);
+    if (state.lock.IsOpen())
+        RemoveIfOnlyTheLock(state.folder);
+    state.lock = LockFile();
+}
+
 // Takes a folder of our own under `instances`, named after the process where that is free.
 void TakeInstanceFolder(InstanceState& state, const fs::path& root) {
     const fs::path instances = CreateFolder(root / kInstancesFolder, "Application::TemporaryCachePath()");
@@ -102,6 +124,8 @@ void TakeInstanceFolder(InstanceState& state, const fs::path& root) {
             throw FileError("Application::TemporaryCachePath(): cannot open '" + lockPath.string() +
                             "': " + std::strerror(errno));
         if (lock.TryLock(lockPath)) {
+            static const bool released = std::atexit(ReleaseAtExit) == 0;
+            (void)released;
             state.root = root;
             state.folder = folder;
             state.lock = std::move(lock);
@@ -157,13 +181,7 @@ void Application::SweepEndedInstances(const std::function<void(const fs::path& f
         if (!lock.IsOpen() || !lock.TryLock(lockPath))
             continue;
         sweep(folder);
-        bool onlyTheLock = true;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            onlyTheLock = onlyTheLock && entry.path().filename() == kLockFile;
-        if (onlyTheLock) {
-            fs::remove(lockPath, error);
-            fs::remove(folder, error);
-        }
+        RemoveIfOnlyTheLock(folder);
     }
 }
 

@@ -19,7 +19,8 @@ public:
     // SharedCachePath()/instances, held through a lock on its file "instance.lock" for as long
     // as the process runs. The system drops the lock when the process ends, however it ends,
     // so an unlocked folder is one whose instance has gone. Created on first use; throws
-    // FileError when it cannot be.
+    // FileError when it cannot be. At a normal exit the folder is removed when nothing but
+    // the lock file is left in it.
     static std::filesystem::path TemporaryCachePath();
 
     // Hands each folder of an instance that has gone to `sweep`, holding its lock meanwhile
