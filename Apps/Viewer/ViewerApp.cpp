@@ -15,17 +15,14 @@
 #include "Engine/Gpu/RenderTexture.h"
 #include "Engine/Host/DesktopHost.h"
 #include "Engine/Host/RayPointer.h"
-#include "Engine/IO/Application.h"
-#include "Engine/Log/Log.h"
-#include "Engine/Net/Uri.h"
 #include "Engine/Rendering/CameraRenderLoop.h"
 #include "Engine/Rendering/PngFile.h"
 #include "Engine/Scene/World.h"
-#include "Engine/UI/Button.h"
-#include "Engine/UI/Text.h"
 #include "Engine/Window/Window.h"
 #include "Runtime/Renderer/OrvexRenderer.h"
 #include "Runtime/Settings/BuiltInSettings.h"
+#include "RoadWatcher.h"
+#include "ViewerConsole.h"
 #include "ViewerScene.h"
 
 namespace fs = std::filesystem;
@@ -46,29 +43,25 @@ private:
     Clock::time_point m_last = Clock::now();
 };
 
-struct Counters {
-    int errors = 0;
-    std::string lastError;
-};
+std::string Summary(const Orvex::OrvexAsset& asset) {
+    const Engine::Bounds& b = asset.Bounds;
+    char text[256];
+    std::snprintf(text, sizeof text, "splats: %u\nSH bands: %u\nbounds: centre (%g, %g, %g) extents (%g, %g, %g)",
+                  asset.SplatCount, static_cast<unsigned>(asset.SHBands), b.center.x, b.center.y, b.center.z,
+                  b.extents.x, b.extents.y, b.extents.z);
+    return text;
+}
+
+std::string UploadProgress(const RoadWatcher& road) {
+    return "Uploading: " + std::to_string(road.Uploaded()) + " / " + std::to_string(road.Total()) + " splats";
+}
 } // namespace
 
 int ViewerApp::Run() {
     const ViewerOptions& o = m_options;
+    // Outlives the world, whose teardown still logs.
+    ViewerConsole console;
     Engine::World world;
-    Counters counters;
-    const int sink = Engine::Log::AddSink([&](const Engine::LogEntry& e) {
-        // The scene always fetches its catalog; off the catalog road its failure is no
-        // failure of the load.
-        const bool catalogLine = e.message.starts_with("[Catalog Server]") || e.message.starts_with("[Thumbnail Error]");
-        if (e.level == Engine::LogLevel::Error && (o.catalog || !catalogLine)) {
-            ++counters.errors;
-            counters.lastError = e.message;
-        }
-    });
-    struct SinkGuard {
-        int token;
-        ~SinkGuard() { Engine::Log::RemoveSink(token); }
-    } sinkGuard{sink};
 
     // The file road's dialog answers with the given path; headless runs need no display.
     auto dialog = std::make_shared<Engine::ScriptedFileDialog>();
@@ -88,9 +81,7 @@ int ViewerApp::Run() {
     config.ApplyHttpSettings();
     ViewerScene scene(config, o.catalogUrl);
     // Turn the camera to the scene in the frame it first draws, before the cameras render.
-    // Once: the flag lives here, as the frame runs copies of its hooks.
-    bool aimed = false;
-    world.AddRenderHook([&scene, &aimed] {
+    world.AddRenderHook([&scene, aimed = false]() mutable {
         if (!aimed && scene.Renderer().Valid()) {
             scene.LookAtScene();
             aimed = true;
@@ -105,92 +96,84 @@ int ViewerApp::Run() {
         scene.RightController().GetComponent<Engine::RayPointer>()->showRay = true;
     }
     FrameClock clock;
+    console.BeginFrame();
     clock.Step(world); // start steps: the catalog fetch begins, the menu is placed
+    console.EndFrame();
 
-    std::string path = o.scenePath;
-    if (o.url.empty() && !o.catalog) {
+    RoadWatcher road(scene);
+    if (!o.url.empty()) {
+        road.StartUrl(o.url);
+    } else if (o.catalog) {
+        road.WatchCatalog(scene.Catalog().catalogJsonUrl);
+    } else {
+        std::string path = o.scenePath;
         if (path.empty()) {
             path = DefaultScene::CachedPly();
-            std::printf("default scene: %s\n", path.c_str());
+            console.Out("default scene: " + path);
         }
-        // The loader ignores a path that names no file; say so here.
-        if (!fs::is_regular_file(path)) {
-            std::fprintf(stderr, "orvex-viewer: cannot load '%s': no such file\n", path.c_str());
-            return 1;
-        }
-        dialog->QueueSuccess({fs::absolute(path).string()});
-        scene.Loader().LaunchFileBrowser();
-    } else if (!o.url.empty()) {
-        scene.Loader().StartWebStreamDirectly(o.url);
+        road.StartFile(path, *dialog);
     }
 
-    // Frames run until the scene has been written (or shown) for the frames asked for; a large
-    // scene appears progressively, as its batches arrive.
+    // Frames run until the road ends. Frames are written once the whole scene is drawn (or,
+    // progressive, from the first frame that draws any of it); the output folder is made
+    // with the first.
     const auto deadline = Clock::now() + std::chrono::duration<double>(o.timeoutSeconds);
-    std::string status;
-    bool tileClicked = false;
     bool summarised = false;
     int written = 0;
-    Orvex::OrvexRenderer& renderer = scene.Renderer();
-    if (!window)
-        fs::create_directories(o.outDir);
     while (window ? !window->ShouldClose() && !host->QuitRequested() : written < o.frames) {
-        if (window)
-            window->PollEvents();
-        clock.Step(world);
-        if (scene.StatusText() != status) {
-            status = scene.StatusText();
-            if (!status.empty())
-                std::printf("status: %s\n", status.c_str());
+        if (road.GetStage() != RoadWatcher::Stage::Failed) {
+            if (window)
+                window->PollEvents();
+            console.BeginFrame();
+            clock.Step(world);
+            road.Update();
         }
-        if (renderer.Valid()) {
-            const Orvex::OrvexAsset& asset = *renderer.OrvexAsset;
-            if (!summarised && renderer.SplatCount() == asset.SplatCount) {
-                const Engine::Bounds& b = asset.Bounds;
-                std::printf("splats: %u\nSH bands: %u\nbounds: centre (%g, %g, %g) extents (%g, %g, %g)\n",
-                            asset.SplatCount, static_cast<unsigned>(asset.SHBands), b.center.x, b.center.y,
-                            b.center.z, b.extents.x, b.extents.y, b.extents.z);
+        if (road.GetStage() == RoadWatcher::Stage::Failed) {
+            console.EndFrame(road.RestatedLine());
+            console.Error(road.FailureLine());
+            return 1;
+        }
+        console.EndFrame();
+        const bool drawn = road.Drawn(o.progressive);
+        if (!summarised || window) {
+            const bool uploading = road.GetStage() == RoadWatcher::Stage::Uploading;
+            console.Status(scene.StatusText(), uploading && !drawn ? UploadProgress(road) : "");
+        }
+
+        if (road.GetStage() == RoadWatcher::Stage::Listed) {
+            const std::vector<std::string> titles = road.TileTitles();
+            for (size_t i = 0; i < titles.size(); ++i)
+                console.Out("tile " + std::to_string(i) + ": " + titles[i]);
+            if (!o.tile) {
+                if (titles.empty())
+                    console.Out("the catalog lists no scenes");
+                return 0;
+            }
+            road.ClickTile(size_t(*o.tile));
+            continue;
+        }
+        if (drawn) {
+            if (!summarised) {
+                console.Out(Summary(*scene.Loader().activeAsset));
                 summarised = true;
             }
             if (!window) {
+                if (written == 0)
+                    fs::create_directories(o.outDir);
                 char name[32];
                 std::snprintf(name, sizeof name, "frame_%04d.png", written++);
                 Engine::PngFile::Write(fs::path(o.outDir) / name, offscreen);
             }
             continue;
         }
+        // Only a road still on its way can run out of time.
         if (Clock::now() > deadline) {
-            std::fprintf(stderr, "orvex-viewer: no scene arrived within %.0f s\n", o.timeoutSeconds);
-            return 1;
-        }
-        if (o.catalog && !tileClicked) {
-            const std::vector<Engine::Transform*>& tiles = scene.Grid().GetTransform().Children();
-            if (!tiles.empty()) {
-                for (size_t i = 0; i < tiles.size(); ++i) {
-                    const auto labels = Engine::Text::FindInChildren(tiles[i]->GetSceneObject());
-                    std::printf("tile %zu: %s\n", i, labels.empty() ? "" : labels.front()->GetText().c_str());
-                }
-                if (!o.tile)
-                    return counters.errors ? 1 : 0;
-                if (size_t(*o.tile) >= tiles.size()) {
-                    std::fprintf(stderr, "orvex-viewer: the catalog has %zu tiles, no tile %d\n", tiles.size(), *o.tile);
-                    return 1;
-                }
-                tiles[*o.tile]->GetSceneObject().GetComponent<Engine::Button>()->OnClick().Invoke();
-                tileClicked = true;
-            }
-        }
-        // A road that failed leaves the loader idle with nothing to show.
-        const bool idle = !scene.Loader().isDownloading && !Engine::FileBrowser::IsOpen();
-        if (idle && counters.errors > 0 && !renderer.OrvexAsset && (!o.catalog || tileClicked)) {
-            const std::string& source = !path.empty() ? path : (!o.url.empty() ? o.url : scene.Catalog().catalogJsonUrl);
-            std::fprintf(stderr, "orvex-viewer: cannot load '%s': %s\n", Engine::Uri::WithoutUserInfo(source).c_str(),
-                         counters.lastError.c_str());
+            console.Error("no scene arrived within " + std::to_string(int(o.timeoutSeconds)) + " s");
             return 1;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     if (!window)
-        std::printf("frames: %d written to %s\n", written, fs::absolute(o.outDir).c_str());
+        console.Out("frames: " + std::to_string(written) + " written to " + fs::absolute(o.outDir).string());
     return 0;
 }
