@@ -95,17 +95,18 @@ int ViewerApp::Run() {
         window->SetEventReceiver(host.get());
         scene.RightController().GetComponent<Engine::RayPointer>()->showRay = true;
     }
+    // Watching from before the start steps, which begin the catalog's fetch.
+    RoadWatcher road(scene);
+    if (o.catalog)
+        road.WatchCatalog(scene.Catalog().catalogJsonUrl);
     FrameClock clock;
     console.BeginFrame();
     clock.Step(world); // start steps: the catalog fetch begins, the menu is placed
     console.EndFrame();
 
-    RoadWatcher road(scene);
     if (!o.url.empty()) {
         road.StartUrl(o.url);
-    } else if (o.catalog) {
-        road.WatchCatalog(scene.Catalog().catalogJsonUrl);
-    } else {
+    } else if (!o.catalog) {
         std::string path = o.scenePath;
         if (path.empty()) {
             path = DefaultScene::CachedPly();
