@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+#include "Engine/Core/ErrorBoundary.h"
+
 namespace Engine {
 namespace {
 
@@ -43,36 +45,38 @@ Window::Window(uint32_t width, uint32_t height, const std::string& title) {
 
 Window& Window::Of(GLFWwindow* window) { return *static_cast<Window*>(glfwGetWindowUserPointer(window)); }
 
+namespace {
+// The receiver runs at an error boundary: nothing may unwind through the window system.
+template <typename F>
+void Tell(GLFWwindow* window, F&& f) {
+    if (WindowEvents* receiver = static_cast<Window*>(glfwGetWindowUserPointer(window))->EventReceiver())
+        RunGuarded([&] { f(*receiver); });
+}
+} // namespace
+
 void Window::InstallCallbacks() {
     glfwSetWindowUserPointer(m_window, this);
     glfwSetKeyCallback(m_window, [](GLFWwindow* w, int key, int, int action, int) {
         // Repeats are no new presses: a held key stays pressed.
         if (action != GLFW_REPEAT && key != GLFW_KEY_UNKNOWN)
-            if (WindowEvents* r = Of(w).m_receiver)
-                r->OnKey(key, action == GLFW_PRESS);
+            Tell(w, [&](WindowEvents& r) { r.OnKey(key, action == GLFW_PRESS); });
     });
     glfwSetCharCallback(m_window, [](GLFWwindow* w, unsigned int codePoint) {
-        if (WindowEvents* r = Of(w).m_receiver)
-            r->OnText(char32_t(codePoint));
+        Tell(w, [&](WindowEvents& r) { r.OnText(char32_t(codePoint)); });
     });
     glfwSetCursorPosCallback(m_window, [](GLFWwindow* w, double x, double y) {
-        if (WindowEvents* r = Of(w).m_receiver)
-            r->OnCursor(x, y);
+        Tell(w, [&](WindowEvents& r) { r.OnCursor(x, y); });
     });
     glfwSetMouseButtonCallback(m_window, [](GLFWwindow* w, int button, int action, int) {
-        if (WindowEvents* r = Of(w).m_receiver)
-            r->OnMouseButton(button, action == GLFW_PRESS);
+        Tell(w, [&](WindowEvents& r) { r.OnMouseButton(button, action == GLFW_PRESS); });
     });
     glfwSetScrollCallback(m_window, [](GLFWwindow* w, double dx, double dy) {
-        if (WindowEvents* r = Of(w).m_receiver)
-            r->OnScroll(dx, dy);
+        Tell(w, [&](WindowEvents& r) { r.OnScroll(dx, dy); });
     });
     glfwSetFramebufferSizeCallback(m_window, [](GLFWwindow* w, int width, int height) {
-        Window& window = Of(w);
         if (width > 0 && height > 0)  // a minimised window keeps its images
-            window.m_swapchain.Resized();
-        if (WindowEvents* r = window.m_receiver)
-            r->OnResize(width, height);
+            RunGuarded([&] { Of(w).m_swapchain.Resized(); });
+        Tell(w, [&](WindowEvents& r) { r.OnResize(width, height); });
     });
 }
 

@@ -32,6 +32,7 @@ public:
     // Who hears the window's input and resizes; none: nobody. The receiver must outlive the
     // window or be replaced first. A resize rebuilds the swapchain at the new size either way.
     void SetEventReceiver(WindowEvents* receiver) { m_receiver = receiver; }
+    WindowEvents* EventReceiver() const { return m_receiver; }
 
     // What cameras draw into to show their image here.
     const Swapchain& Target() const { return m_swapchain; }
