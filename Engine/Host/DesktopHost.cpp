@@ -72,6 +72,12 @@ int KeyTyping(char32_t c) {
 
 void SetControl(const std::string& path, float value) { InputSystem::SetControlValue(path, value); }
 
+// A controller button that has both a value and a pressed flag ("trigger", "grip").
+void SetAnalogueButton(const std::string& name, float value) {
+    SetControl("<XRController>/" + name, value);
+    SetControl("<XRController>/" + name + "Pressed", value);
+}
+
 Vector3 MoveOf(HostAction action) {
     switch (action) {
     case HostAction::MoveForward: return {0, 0, 1};
@@ -200,8 +206,7 @@ void DesktopHost::Apply(const HostBinding& binding, bool pressed) {
         m_held.erase(binding.action);
     switch (binding.action) {
     case HostAction::Trigger:
-        SetControl("<XRController>/trigger", value);
-        SetControl("<XRController>/triggerPressed", value);
+        SetAnalogueButton("trigger", value);
         AimPointer();
         if (RayPointer* pointer = Pointer())
             pointer->SetSelectPressed(pressed);
@@ -210,8 +215,7 @@ void DesktopHost::Apply(const HostBinding& binding, bool pressed) {
         SetControl("<XRController>/primaryButton", value);
         break;
     case HostAction::Grip:
-        SetControl("<XRController>/grip", value);
-        SetControl("<XRController>/gripPressed", value);
+        SetAnalogueButton("grip", value);
         AimPointer();
         if (RayPointer* pointer = Pointer())
             pointer->SetTeleportPressed(pressed);

@@ -1,35 +1,14 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
-
 #include "Engine/Host/DesktopHost.h"
 #include "Engine/Input/InputSystem.h"
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Scene/World.h"
 #include "Engine/Window/Window.h"
-#include "XdoTool.h"
+#include "WindowTestSupport.h"
 
 using namespace Engine;
-
-namespace {
-
-// Frames run until the window system's events have arrived; they come at their own pace.
-template <typename Condition>
-bool FramesUntil(World& world, Window& window, Condition condition) {
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        window.PollEvents();
-        world.Step(1.0 / 60.0);
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
-}
-
-} // namespace
 
 // Needs a display (the suite runs under xvfb-run), xdotool and the Vulkan device.
 TEST(HostWindowTest, ARealKeyPressArrivesAndMovesTheHead) {

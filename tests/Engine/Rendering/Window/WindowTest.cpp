@@ -1,9 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <functional>
-#include <thread>
-
 #include "Engine/Gpu/Graphics.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Rendering/Camera.h"
@@ -11,7 +7,7 @@
 #include "Engine/Scene/SceneObject.h"
 #include "Engine/Scene/World.h"
 #include "Engine/Window/Window.h"
-#include "XdoTool.h"
+#include "WindowTestSupport.h"
 
 using namespace Engine;
 
@@ -27,19 +23,6 @@ protected:
     void TearDown() override { CameraRenderLoop::SetDefaultTarget(RenderTarget()); }
 
     Camera& AddCamera(const char* name) { return *SceneObject::Create(name)->AddComponent<Camera>(); }
-
-    // Frames run until the window system's answer has arrived; it comes at its own pace.
-    bool FramesUntil(Window& window, const std::function<bool()>& condition) {
-        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!condition()) {
-            if (std::chrono::steady_clock::now() > give_up)
-                return false;
-            window.PollEvents();
-            world.Step(1.0 / 60.0);
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return true;
-    }
 
     World world;
 };
@@ -71,7 +54,7 @@ TEST_F(WindowTest, AResizeRebuildsTheSwapchainAndTheCameraAspectFollows) {
     const std::string id = XdoTool::WindowId("Orvex resize test");
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(XdoTool::Run("windowsize " + id + " 320 200"));
-    ASSERT_TRUE(FramesUntil(window, [&] { return window.Target().Width() == 320u; }));
+    ASSERT_TRUE(FramesUntil(world, window, [&] { return window.Target().Width() == 320u; }));
     world.Step(1.0 / 60.0);
     EXPECT_EQ(window.Target().Height(), 200u);
     EXPECT_NEAR(camera.Aspect, 320.0f / 200.0f, 1e-5f);
@@ -90,7 +73,7 @@ TEST_F(WindowTest, AWindowDestroyedFromOutsideAsksToClose) {
     const std::string id = XdoTool::WindowId("Orvex destroy test");
     ASSERT_FALSE(id.empty());
     ASSERT_TRUE(XdoTool::Run("windowclose " + id));
-    ASSERT_TRUE(FramesUntil(window, [&] { return window.ShouldClose(); }));
+    ASSERT_TRUE(FramesUntil(world, window, [&] { return window.ShouldClose(); }));
     const std::vector<std::string> errors = log.Messages(LogLevel::Error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find("the window of swapchain 'Orvex destroy test' is gone"), std::string::npos) << errors[0];
