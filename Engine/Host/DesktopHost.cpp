@@ -118,8 +118,10 @@ RayPointer* DesktopHost::Pointer() const {
 }
 
 void DesktopHost::OnKey(int key, bool pressed) {
-    if (pressed ? TypeIntoSystemKeyboard(key, pressed) : !m_keysDown.contains(key))
+    if (pressed && TypeIntoSystemKeyboard(key))
         return;
+    if (!pressed && !m_keysDown.contains(key))
+        return;  // pressed while the system keyboard had it: nothing to release
     if (pressed)
         m_keysDown.insert(key);
     else
@@ -131,9 +133,9 @@ void DesktopHost::OnKey(int key, bool pressed) {
 }
 
 // While the system keyboard is open every key press is its, and nothing else sees it.
-bool DesktopHost::TypeIntoSystemKeyboard(int key, bool pressed) {
+bool DesktopHost::TypeIntoSystemKeyboard(int key) {
     const std::shared_ptr<SystemKeyboard> keyboard = SystemKeyboard::Current();
-    if (!keyboard || !keyboard->Active() || !pressed)
+    if (!keyboard || !keyboard->Active())
         return false;
     if (key == GLFW_KEY_ENTER || key == GLFW_KEY_KP_ENTER) {
         keyboard->Close(SystemKeyboardStatus::Done);

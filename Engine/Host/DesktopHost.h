@@ -81,7 +81,7 @@ private:
     void EndFrame();
     void Apply(const HostBinding& binding, bool pressed);
     void AimPointer();
-    bool TypeIntoSystemKeyboard(int key, bool pressed);
+    bool TypeIntoSystemKeyboard(int key);
     Camera* Head() const;
 
     int m_width, m_height;

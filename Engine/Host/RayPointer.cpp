@@ -80,18 +80,21 @@ void RayPointer::SetSelectPressed(bool pressed) {
     const bool sameControl = pressedObject && pressedObject->ActiveInHierarchy() && m_hit && m_hit->IsUI() &&
                              ControlObject(*m_hit->object) == ControlObject(*pressedObject);
     // The click runs handlers that may move or destroy what was hit; keep what the caret needs.
-    const std::optional<PointerHit> hit = m_hit;
+    const Vector3 point = sameControl ? m_hit->point : Vector3{};
+    const Ref<SceneObject> hitObject = sameControl ? m_hit->object : nullptr;
     ReleasePressed();
     EventSystem* events = EventSystem::Current();
     if (!sameControl || !events)
         return;
     events->PointerClick(*pressedObject);
+    if (!hitObject)
+        return;
     // A click on an input field puts its caret where the ray met its text.
-    for (Transform* t = &hit->object->GetTransform(); t; t = t->Parent())
+    for (Transform* t = &hitObject->GetTransform(); t; t = t->Parent())
         if (auto* field = t->GetSceneObject().GetComponent<InputField>()) {
             if (field->IsInteractable())
                 if (const std::optional<UIRect> rect = CanvasLayout::WorldRect(field->GetSceneObject())) {
-                    const Vector3 local = rect->localToWorld.Inverse().MultiplyPoint3x4(hit->point);
+                    const Vector3 local = rect->localToWorld.Inverse().MultiplyPoint3x4(point);
                     field->SetCaretPosition(CanvasBatcher::CaretIndexAt(*field, *rect, {local.x, local.y}));
                 }
             break;
