@@ -6,9 +6,49 @@
 namespace Engine {
 
 namespace {
+uint64_t LevelTexels(int width, int height, int level) {
+    return uint64_t(std::max(width >> level, 1)) * uint64_t(std::max(height >> level, 1));
+}
+
+int LevelCount(int width, int height) {
+    int levels = 1;
+    while ((width >> levels) > 0 || (height >> levels) > 0)
+        ++levels;
+    return levels;
+}
+
 uint32_t WordsOf(TexturePool::Kind kind, int width, int height) {
-    const uint64_t texels = uint64_t(width) * uint64_t(height);
-    return uint32_t(kind == TexturePool::Kind::Coverage ? (texels + 3) / 4 : texels);
+    if (kind == TexturePool::Kind::Coverage)
+        return uint32_t((LevelTexels(width, height, 0) + 3) / 4);
+    uint64_t texels = 0;
+    for (int level = 0; level < LevelCount(width, height); ++level)
+        texels += LevelTexels(width, height, level);
+    return uint32_t(texels);
+}
+
+// Each smaller level: the mean of the 2 x 2 texels above it (an odd edge repeats its last).
+void MakeLevels(uint32_t* words, int width, int height) {
+    uint32_t* above = words;
+    for (int level = 1; level < LevelCount(width, height); ++level) {
+        const int aw = std::max(width >> (level - 1), 1), ah = std::max(height >> (level - 1), 1);
+        const int w = std::max(width >> level, 1), h = std::max(height >> level, 1);
+        uint32_t* out = above + size_t(aw) * size_t(ah);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int x0 = std::min(2 * x, aw - 1), x1 = std::min(2 * x + 1, aw - 1);
+                const int y0 = std::min(2 * y, ah - 1), y1 = std::min(2 * y + 1, ah - 1);
+                const uint32_t t[4] = {above[y0 * aw + x0], above[y0 * aw + x1], above[y1 * aw + x0], above[y1 * aw + x1]};
+                uint32_t mean = 0;
+                for (int c = 0; c < 4; ++c) {
+                    uint32_t sum = 2;  // rounds to nearest
+                    for (uint32_t texel : t)
+                        sum += (texel >> (8 * c)) & 0xFF;
+                    mean |= (sum / 4) << (8 * c);
+                }
+                out[y * w + x] = mean;
+            }
+        above = out;
+    }
 }
 } // namespace
 
@@ -88,13 +128,18 @@ void TexturePool::Upload(Slot& slot) {
     slot.dirty = false;
     if (slot.words == 0)
         return;
-    // RGBA bytes are the words' bytes as they are (little-endian r, g, b, a); coverage bytes
-    // go four to a word, in texel order, the last word padded when the texels do not fill it.
-    const size_t bytes = slot.kind == Kind::Rgba ? size_t(slot.words) * 4 : size_t(slot.width) * size_t(slot.height);
+    // RGBA bytes are the words' bytes as they are (little-endian r, g, b, a), followed by the
+    // smaller levels; coverage bytes go four to a word, in texel order, the last word padded.
+    const size_t texels = size_t(slot.width) * size_t(slot.height);
     const uint8_t* source = slot.data;
-    if (bytes != size_t(slot.words) * 4) {
+    if (slot.kind == Kind::Rgba && slot.words > texels) {
+        m_words.resize(slot.words);
+        std::memcpy(m_words.data(), slot.data, texels * 4);
+        MakeLevels(m_words.data(), slot.width, slot.height);
+        source = reinterpret_cast<const uint8_t*>(m_words.data());
+    } else if (slot.kind == Kind::Coverage && texels != size_t(slot.words) * 4) {
         m_words.assign(slot.words, 0);
-        std::memcpy(m_words.data(), slot.data, bytes);
+        std::memcpy(m_words.data(), slot.data, texels);
         source = reinterpret_cast<const uint8_t*>(m_words.data());
     }
     m_buffer.SetData(source, slot.firstWord, slot.words);

@@ -9,7 +9,9 @@
 namespace Engine {
 
 // The textures of the UI's draws, packed into one GPU buffer of 32-bit words that the quad
-// program samples: RGBA images one texel per word, glyph coverage four texels per word.
+// program samples: RGBA images one texel per word, followed by their smaller levels (each half
+// the one before, down to 1 x 1) so that an image shown small is not aliased; glyph coverage
+// four texels per word, one level (atlases are drawn at about their own size).
 //
 // A pass asks for each texture it draws (Use), which gives a slot; Commit then puts every
 // slot used since BeginPass in place, uploading those that are new or changed, and

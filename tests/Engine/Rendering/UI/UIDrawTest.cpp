@@ -127,6 +127,14 @@ protected:
     Box Ink() const {
         return Where([](Pixel p) { return p.r + p.g + p.b > 24; });
     }
+    // Some ink, all of it on the pixels of a rectangle centred on the canvas.
+    static void ExpectInkWithin(const Box& ink, int width, int height) {
+        ASSERT_FALSE(ink.Empty());
+        EXPECT_GE(ink.minX, -width / 2);
+        EXPECT_LE(ink.maxX, width / 2 - 1);
+        EXPECT_GE(ink.minY, -height / 2 + 1);
+        EXPECT_LE(ink.maxY, height / 2);
+    }
 
     World world;
     RenderTexture target;
@@ -210,11 +218,7 @@ TEST_F(UIDrawTest, ALabelsInkLiesInsideItsRectangleWhereItsAlignmentPutsIt) {
         label.SetAlignment(alignments[i]);
         Draw();
         const Box ink = Ink();
-        ASSERT_FALSE(ink.Empty());
-        EXPECT_GE(ink.minX, -60);
-        EXPECT_LE(ink.maxX, 59);
-        EXPECT_GE(ink.minY, -29);
-        EXPECT_LE(ink.maxY, 30);
+        ExpectInkWithin(ink, 120, 60);
         // The ink's centre in the third of the rectangle the alignment names.
         const int column = i % 3, row = i / 3;
         EXPECT_GE(ink.CentreX(), -60 + 40 * column);
@@ -231,11 +235,7 @@ TEST_F(UIDrawTest, LongTextWrapsAndIsClippedToItsRectangle) {
     label.SetColor(Color::White());
     Draw();
     const Box ink = Ink();
-    ASSERT_FALSE(ink.Empty());
-    EXPECT_GE(ink.minX, -30);
-    EXPECT_LE(ink.maxX, 29);
-    EXPECT_GE(ink.minY, -14);
-    EXPECT_LE(ink.maxY, 15);
+    ExpectInkWithin(ink, 60, 30);
     // More than one line shows: ink from near the top to near the bottom.
     EXPECT_GT(ink.maxY - ink.minY, 20);
 }
@@ -276,6 +276,26 @@ TEST_F(UIDrawTest, AThumbnailShowsItsTextureAtItsAspectRatio) {
     EXPECT_EQ(At(15, -15), (Pixel{10, 200, 30}));
     EXPECT_EQ(At(30, 0), (Pixel{})) << "a square texture: still 40 x 40";
     Object::DestroyImmediate(texture.Get());
+}
+
+TEST_F(UIDrawTest, AThumbnailShownSmallShowsItsAverageNotAFewOfItsTexels) {
+    // 61 x 61 texels of one-texel black and white stripes on 16 x 16 pixels: each pixel spans
+    // about four stripes, wherever it falls.
+    constexpr int n = 61;
+    std::vector<uint8_t> rgba(n * n * 4, 255);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n; x += 2)
+            for (int c = 0; c < 3; ++c)
+                rgba[size_t(y * n + x) * 4 + size_t(c)] = 0;
+    Ref<Texture2D> texture = Object::Create<Texture2D>(n, n);
+    texture->SetPixels(n, n, std::move(rgba));
+    AddRect("thumbnail", {0, 0}, {16, 16}).GetSceneObject().AddComponent<RawImage>()->AdoptTexture(texture);
+    Draw();
+    for (int y = -6; y <= 6; ++y)
+        for (int x = -6; x <= 6; ++x) {
+            const Pixel p = At(x, y);
+            EXPECT_TRUE(Near(p, {128, 128, 128}, 24)) << x << ", " << y << ": " << p;
+        }
 }
 
 TEST_F(UIDrawTest, AHiddenObjectDrawsNothing) {
