@@ -48,6 +48,16 @@ F Function(XrInstance instance, const char* name) {
     return reinterpret_cast<F>(f);
 }
 
+// Calls one of the runtime's Vulkan creation functions and checks both of its results.
+template <class Handle, class Pfn, class Info>
+Handle CreateThroughRuntime(XrInstance xr, const char* name, const Info& info) {
+    Handle created = VK_NULL_HANDLE;
+    VkResult result = VK_SUCCESS;
+    Check(xr, Function<Pfn>(xr, name)(xr, &info, &created, &result), name);
+    Vulkan::Check(result, (std::string("OpenXRHost: ") + name).c_str());
+    return created;
+}
+
 bool Located(XrSpaceLocationFlags flags) {
     const XrSpaceLocationFlags needed = XR_SPACE_LOCATION_POSITION_VALID_BIT | XR_SPACE_LOCATION_ORIENTATION_VALID_BIT;
     return (flags & needed) == needed;
@@ -202,12 +212,7 @@ void OpenXRHost::Impl::CreateDevice() {
         info.systemId = id;
         info.pfnGetInstanceProcAddr = &vkGetInstanceProcAddr;
         info.vulkanCreateInfo = &vulkanInfo;
-        VkInstance created = VK_NULL_HANDLE;
-        VkResult result = VK_SUCCESS;
-        Check(xr, Function<PFN_xrCreateVulkanInstanceKHR>(xr, "xrCreateVulkanInstanceKHR")(xr, &info, &created, &result),
-              "xrCreateVulkanInstanceKHR");
-        Vulkan::Check(result, "OpenXRHost: xrCreateVulkanInstanceKHR: vkCreateInstance");
-        return created;
+        return CreateThroughRuntime<VkInstance, PFN_xrCreateVulkanInstanceKHR>(xr, "xrCreateVulkanInstanceKHR", info);
     };
     creator.physicalDevice = [xr, id](VkInstance vulkanInstance) {
         auto info = Make<XrVulkanGraphicsDeviceGetInfoKHR>(XR_TYPE_VULKAN_GRAPHICS_DEVICE_GET_INFO_KHR);
@@ -224,12 +229,7 @@ void OpenXRHost::Impl::CreateDevice() {
         info.pfnGetInstanceProcAddr = &vkGetInstanceProcAddr;
         info.vulkanPhysicalDevice = physical;
         info.vulkanCreateInfo = &vulkanInfo;
-        VkDevice created = VK_NULL_HANDLE;
-        VkResult result = VK_SUCCESS;
-        Check(xr, Function<PFN_xrCreateVulkanDeviceKHR>(xr, "xrCreateVulkanDeviceKHR")(xr, &info, &created, &result),
-              "xrCreateVulkanDeviceKHR");
-        Vulkan::Check(result, "OpenXRHost: xrCreateVulkanDeviceKHR: vkCreateDevice");
-        return created;
+        return CreateThroughRuntime<VkDevice, PFN_xrCreateVulkanDeviceKHR>(xr, "xrCreateVulkanDeviceKHR", info);
     };
     Vulkan::ExternalImages::UseCreator(std::move(creator));
     Vulkan::ExternalImages::DeviceHandles();  // made now, by the runtime

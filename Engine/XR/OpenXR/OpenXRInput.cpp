@@ -3,6 +3,7 @@
 #include "Engine/Input/InputSystem.h"
 
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 namespace Engine::OpenXR {
@@ -97,21 +98,30 @@ void Input::Attach(XrSession session) {
     }
 }
 
-float Input::ReadFloat(XrSession session, XrAction action, int hand) const {
+template <class State>
+State Input::Read(XrSession session, XrAction action, int hand, XrStructureType type) const {
     auto get = Make<XrActionStateGetInfo>(XR_TYPE_ACTION_STATE_GET_INFO);
     get.action = action;
     get.subactionPath = m_hands[hand];
-    auto state = Make<XrActionStateFloat>(XR_TYPE_ACTION_STATE_FLOAT);
-    Check(m_instance, xrGetActionStateFloat(session, &get, &state), "xrGetActionStateFloat");
+    auto state = Make<State>(type);
+    XrResult result;
+    if constexpr (std::is_same_v<State, XrActionStateFloat>)
+        result = xrGetActionStateFloat(session, &get, &state);
+    else if constexpr (std::is_same_v<State, XrActionStateBoolean>)
+        result = xrGetActionStateBoolean(session, &get, &state);
+    else
+        result = xrGetActionStateVector2f(session, &get, &state);
+    Check(m_instance, result, "xrGetActionState");
+    return state;
+}
+
+float Input::ReadFloat(XrSession session, XrAction action, int hand) const {
+    const auto state = Read<XrActionStateFloat>(session, action, hand, XR_TYPE_ACTION_STATE_FLOAT);
     return state.isActive ? state.currentState : 0.0f;
 }
 
 bool Input::ReadBool(XrSession session, XrAction action, int hand) const {
-    auto get = Make<XrActionStateGetInfo>(XR_TYPE_ACTION_STATE_GET_INFO);
-    get.action = action;
-    get.subactionPath = m_hands[hand];
-    auto state = Make<XrActionStateBoolean>(XR_TYPE_ACTION_STATE_BOOLEAN);
-    Check(m_instance, xrGetActionStateBoolean(session, &get, &state), "xrGetActionStateBoolean");
+    const auto state = Read<XrActionStateBoolean>(session, action, hand, XR_TYPE_ACTION_STATE_BOOLEAN);
     return state.isActive && state.currentState;
 }
 
@@ -168,11 +178,7 @@ std::optional<TrackedPose> Input::Sync(XrSession session, XrSpace space, XrTime 
     Queue("gripPressed", squeeze >= 0.5f ? 1.0f : 0.0f);
     Queue("primaryButton", ReadBool(session, m_primary, right) ? 1.0f : 0.0f);
     Queue("secondaryButton", ReadBool(session, m_secondary, right) ? 1.0f : 0.0f);
-    auto get = Make<XrActionStateGetInfo>(XR_TYPE_ACTION_STATE_GET_INFO);
-    get.action = m_thumbstick;
-    get.subactionPath = m_hands[right];
-    auto stick = Make<XrActionStateVector2f>(XR_TYPE_ACTION_STATE_VECTOR2F);
-    Check(m_instance, xrGetActionStateVector2f(session, &get, &stick), "xrGetActionStateVector2f");
+    const auto stick = Read<XrActionStateVector2f>(session, m_thumbstick, right, XR_TYPE_ACTION_STATE_VECTOR2F);
     Queue("primary2DAxis/x", stick.isActive ? stick.currentState.x : 0.0f);
     Queue("primary2DAxis/y", stick.isActive ? stick.currentState.y : 0.0f);
     Queue("menu", ReadBool(session, m_menu, 0) ? 1.0f : 0.0f);

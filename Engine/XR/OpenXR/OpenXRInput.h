@@ -40,6 +40,8 @@ public:
 
 private:
     XrAction MakeAction(const char* name, const char* localized, XrActionType type);
+    template <class State>
+    State Read(XrSession session, XrAction action, int hand, XrStructureType type) const;
     float ReadFloat(XrSession session, XrAction action, int hand) const;
     bool ReadBool(XrSession session, XrAction action, int hand) const;
     std::optional<TrackedPose> Locate(XrSpace actionSpace, XrSpace space, XrTime time) const;
