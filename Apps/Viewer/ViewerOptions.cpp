@@ -119,9 +119,9 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
     RefuseUserInfo("--url", o.url, "serverUsername, serverPassword");
     RefuseUserInfo("--catalog", o.catalogUrl, "catalogUsername, catalogPassword");
     if (!o.scriptPath.empty()) {
-        if (!o.url.empty() || o.tile || o.framesGiven || o.xr)
-            throw std::invalid_argument("--script takes a scene file for the file dialog and --catalog, not --url, "
-                                        "--tile, --frames or --xr");
+        if (!o.url.empty() || o.tile || o.framesGiven || (o.xr && (o.catalog || o.window)))
+            throw std::invalid_argument("--script takes a scene file for the file dialog and --catalog (not with "
+                                        "--xr), not --url, --tile or --frames");
         return o;
     }
     const int roads = !o.scenePath.empty() + !o.url.empty() + o.catalog;

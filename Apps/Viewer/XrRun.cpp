@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <thread>
 
 #include "Assets/Scripts/RuntimeSplatLoader.h"
@@ -16,7 +17,10 @@
 #include "Engine/XR/OpenXR/OpenXRHost.h"
 #include "Runtime/Renderer/OrvexRenderer.h"
 #include "Runtime/Settings/BuiltInSettings.h"
+#include "Script.h"
+#include "ScriptRunner.h"
 #include "ViewerScene.h"
+#include "XrScriptHost.h"
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -31,12 +35,41 @@ void WriteEyes(const Engine::OpenXRHost& host, const fs::path& dir, int frame) {
     }
 }
 
+// The script's steps against the session; a scene file beside it answers the file dialog.
+int RunXrScript(const ViewerOptions& o, Engine::OpenXRHost& host, ViewerScene& scene,
+                Engine::ScriptedFileDialog& dialog, const std::function<bool()>& frame) {
+    Script script;
+    try {
+        script = Script::Load(o.scriptPath);
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "orvex-viewer: %s:%d: %s\n", o.scriptPath.c_str(), e.Line(), e.what());
+        return 1;
+    }
+    if (!o.scenePath.empty())
+        dialog.QueueSuccess({fs::absolute(o.scenePath).string()});
+    XrScriptHost scriptHost(host, frame);
+    ScriptRunner::Settings settings;
+    settings.outDir = o.outDir;
+    settings.statusText = [&scene] { return scene.StatusText(); };
+    try {
+        ScriptRunner(scriptHost, settings).Run(script);
+    } catch (const ScriptError& e) {
+        std::fprintf(stderr, "orvex-viewer: %s:%d: %s\n", o.scriptPath.c_str(), e.Line(), e.what());
+        return 1;
+    }
+    // Done: the runtime ends the session.
+    host.RequestExit();
+    while (frame()) {
+    }
+    return 0;
+}
+
 } // namespace
 
 int RunXr(const ViewerOptions& o) {
     // First: the runtime makes the GPU device the rest of the run draws with.
     Engine::OpenXRHost::Settings settings;
-    settings.keepEyePixels = o.outGiven;
+    settings.keepEyePixels = o.outGiven || !o.scriptPath.empty();
     Engine::OpenXRHost host(settings);
     std::printf("OpenXR runtime: %s, %ux%u per eye, %s space\n", host.RuntimeName().c_str(), host.EyeWidth(),
                 host.EyeHeight(), host.ReferenceSpaceName());
@@ -58,7 +91,25 @@ int RunXr(const ViewerOptions& o) {
         last = now;
     };
     step(); // start steps
+    // One frame as the runtime paces it; false once the runtime has ended the session.
+    auto frame = [&] {
+        while (true) {
+            host.PollEvents();
+            if (host.ShouldExit())
+                return false;
+            if (host.SessionRunning())
+                break;
+            // Waiting for the runtime to make the session ready, or to end it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        host.BeginFrame();
+        step();
+        host.EndFrame();
+        return true;
+    };
 
+    if (!o.scriptPath.empty())
+        return RunXrScript(o, host, scene, *dialog, frame);
     if (o.url.empty()) {
         std::string path = o.scenePath;
         if (path.empty())
@@ -78,18 +129,7 @@ int RunXr(const ViewerOptions& o) {
     int written = 0;
     bool exitAsked = false;
     Orvex::OrvexRenderer& renderer = scene.Renderer();
-    while (true) {
-        host.PollEvents();
-        if (host.ShouldExit())
-            break;
-        if (!host.SessionRunning()) {
-            // Waiting for the runtime to make the session ready, or to end it.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            continue;
-        }
-        host.BeginFrame();
-        step();
-        host.EndFrame();
+    while (frame()) {
         if (host.LastFrameSubmitted() && renderer.Valid() && !exitAsked) {
             if (o.outGiven)
                 WriteEyes(host, o.outDir, written);

@@ -7,5 +7,7 @@
 // scene in as the desktop run does (a file, the default scene, or --url), writes both eye
 // images of each submitted frame as eye0_NNNN.png (left) and eye1_NNNN.png (right) with --out,
 // and with --frames N asks the runtime to end the session once N frames of the scene were
-// submitted. Throws NoOpenXRRuntime without a runtime. Returns the exit code.
+// submitted. With --script it runs the script's steps instead (XrScriptHost), a scene file
+// answering the file dialog, then ends the session. Throws NoOpenXRRuntime without a runtime.
+// Returns the exit code.
 int RunXr(const ViewerOptions& options);

@@ -23,9 +23,11 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (options.xr)
+            return RunXr(options);
         if (!options.scriptPath.empty())
             return RunScript(options);
-        return options.xr ? RunXr(options) : ViewerApp(options).Run();
+        return ViewerApp(options).Run();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "orvex-viewer: %s\n", e.what());
         return 1;

@@ -4,6 +4,7 @@
 #include "Engine/Gpu/RenderTexture.h"
 #include "Engine/Host/RayPointer.h"
 #include "Engine/Gpu/Vulkan/VulkanExternal.h"
+#include "Engine/Input/InputSystem.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Rendering/CameraRenderLoop.h"
@@ -125,15 +126,41 @@ struct OpenXRHost::Impl {
     Transform* rightController = nullptr;
     Ref<RayPointer> pointer;  // on the right controller's object, when it has one
 
+    // A script's hand: where it aims, and the button it holds for this frame and the one
+    // held in the frame before (released now).
+    std::optional<Vector3> scriptedTarget;
+    std::string pressNext, pressed;
+
     // Aims the pointer along the right controller and gives it trigger (select) and squeeze
     // (teleport), as the desktop host gives it the mouse and the grip key.
     void DrivePointer() {
         RayPointer* p = pointer.Get();
         if (!p || !rightController)
             return;
-        p->Aim(Ray{rightController->Position(), rightController->Forward()});
-        p->SetSelectPressed(input->RightTrigger() >= 0.5f);
-        p->SetTeleportPressed(input->RightSqueeze() >= 0.5f);
+        const Vector3 origin = rightController->Position();
+        Vector3 direction = rightController->Forward();
+        if (scriptedTarget && (*scriptedTarget - origin).Magnitude() > 1e-6f)
+            direction = (*scriptedTarget - origin).Normalized();
+        p->Aim(Ray{origin, direction});
+        p->SetSelectPressed(input->RightTrigger() >= 0.5f || pressed == "trigger");
+        p->SetTeleportPressed(input->RightSqueeze() >= 0.5f || pressed == "grip");
+    }
+
+    // The script's button: the one held last frame goes up, the one asked for goes down.
+    void PressScripted() {
+        static const std::pair<const char*, std::vector<const char*>> k_controls[] = {
+            {"trigger", {"trigger", "triggerPressed"}},
+            {"primary", {"primaryButton"}},
+            {"grip", {"grip", "gripPressed"}},
+        };
+        for (const std::string* name : {&pressed, &pressNext})
+            for (const auto& [button, controls] : k_controls)
+                if (*name == button)
+                    for (const char* control : controls)
+                        InputSystem::SetControlValue(std::string("<XRController>/") + control,
+                                                     name == &pressNext ? 1.0f : 0.0f);
+        pressed = std::move(pressNext);
+        pressNext.clear();
     }
 
     ~Impl() {
@@ -441,8 +468,21 @@ void OpenXRHost::BeginFrame() {
             x.rightController->SetLocalPosition(aim->position);
             x.rightController->SetLocalRotation(aim->rotation);
         }
+        x.PressScripted();
         x.DrivePointer();
     }
+}
+
+void OpenXRHost::AimPointerAt(std::optional<Vector3> worldPoint) {
+    m_impl->scriptedTarget = worldPoint;
+    m_impl->DrivePointer();
+}
+
+bool OpenXRHost::PressForOneFrame(std::string_view button) {
+    if (button != "trigger" && button != "primary" && button != "grip")
+        return false;
+    m_impl->pressNext = std::string(button);
+    return true;
 }
 
 void OpenXRHost::RenderEyes() {

@@ -5,6 +5,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Engine/Math/Vector3.h"
@@ -77,6 +78,13 @@ public:
     void RenderEyes();
     // Submits the frame: one projection layer when the eyes were rendered.
     void EndFrame();
+
+    // What a script does with the right controller (orvex-viewer --xr --script): aims its
+    // pointer from the controller at a world point until told otherwise (none: along the
+    // controller again), and holds one of its buttons ("trigger", "primary", "grip") for the
+    // next frame, as if pressed on the controller. False, and nothing held, for another name.
+    void AimPointerAt(std::optional<Vector3> worldPoint);
+    bool PressForOneFrame(std::string_view button);
 
     uint32_t EyeWidth() const { return m_width; }
     uint32_t EyeHeight() const { return m_height; }
