@@ -48,13 +48,20 @@ bool XrViewerSession::Turn() {
     return true;
 }
 
-bool XrViewerSession::RunUntil(const std::function<bool()>& condition, int maxTurns) {
-    for (int i = 0; i < maxTurns; ++i) {
+bool XrViewerSession::RunUntil(const std::function<bool()>& condition, int maxFrames) {
+    // Frames count; turns spent waiting for the runtime to change state do not, however slow
+    // a busy machine makes it, up to a minute of them, so a runtime that never answers ends
+    // the test.
+    int frames = 0, waits = 0;
+    while (frames < maxFrames && waits < 12000) {
         if (condition())
             return true;
         if (m_host->ShouldExit())
-            return condition();
-        Turn();
+            break;
+        if (Turn())
+            ++frames;
+        else
+            ++waits;
     }
     return condition();
 }

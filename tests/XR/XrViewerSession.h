@@ -24,11 +24,11 @@ public:
     MonadoRemote& Remote() { return m_remote; }
     XrTestRuntime& Runtime() { return m_runtime; }
 
-    // One turn of the run loop: the runtime's events, then a frame when the session runs.
-    // Returns whether a frame ran.
+    // One turn of the run loop: the runtime's events, then a frame when the session runs
+    // (else a pause of 5 ms). Returns whether a frame ran.
     bool Turn();
-    // Turns until the condition holds, at most maxTurns; returns whether it held.
-    bool RunUntil(const std::function<bool()>& condition, int maxTurns = 600);
+    // Turns until the condition holds, at most maxFrames frames; returns whether it held.
+    bool RunUntil(const std::function<bool()>& condition, int maxFrames = 600);
     // Loads the default scene through the loader's file road and runs until a frame of all of
     // it, with its teleport floor laid, was submitted with the session focused.
     void ShowDefaultScene();
