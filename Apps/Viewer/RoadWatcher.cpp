@@ -111,9 +111,10 @@ void RoadWatcher::ClickTile(size_t index) {
         return Fail("the catalog has " + std::to_string(tiles.size()) + " tiles");
     if (Engine::Button* button = tiles[index]->GetSceneObject().GetComponent<Engine::Button>())
         button->OnClick().Invoke();
-    // A tile without a scene URL stops the loader's tasks and starts nothing.
+    // A tile without a scene URL stops the loader's tasks and starts nothing; one the URL
+    // parser refuses ends in the click.
     if (!m_scene.Loader().isDownloading && !NewAsset())
-        Fail("it names no scene");
+        FailWithCause("it names no scene");
 }
 
 std::vector<std::string> RoadWatcher::TileTitles() const {

@@ -150,7 +150,11 @@ int ViewerApp::Run() {
                     console.Out("the catalog lists no scenes");
                 return 0;
             }
+            // Held like a frame's lines: the click may fail at once.
+            console.BeginFrame();
             road.ClickTile(size_t(*o.tile));
+            if (road.GetStage() != RoadWatcher::Stage::Failed)
+                console.EndFrame();
             continue;
         }
         if (drawn) {

@@ -70,6 +70,15 @@ StalledUpstream::~StalledUpstream() {
     ::close(m_listener);
 }
 
+void StalledUpstream::Finish(std::string rest) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_rest = std::move(rest);
+    }
+    const char finish = 'f';
+    (void)!::write(m_wake[1], &finish, 1);
+}
+
 void StalledUpstream::Run() {
     std::vector<Client> clients;
     for (;;) {
@@ -78,8 +87,22 @@ void StalledUpstream::Run() {
             fds.push_back({c.fd, POLLIN, 0});
         if (::poll(fds.data(), fds.size(), -1) < 0 && errno != EINTR)
             break;
-        if (fds[0].revents)
-            break;
+        if (fds[0].revents) {
+            char command = 0;
+            if (::read(m_wake[0], &command, 1) != 1 || command != 'f')
+                break;
+            std::lock_guard lock(m_mutex);
+            for (size_t i = 0; i < clients.size();) {
+                if (!clients[i].answered) {
+                    ++i;
+                    continue;
+                }
+                SendAll(clients[i].fd, m_rest);
+                ::close(clients[i].fd);
+                clients.erase(clients.begin() + long(i));
+            }
+            continue;
+        }
         if (fds[1].revents & POLLIN) {
             const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
             if (fd >= 0)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -17,14 +18,19 @@ public:
     StalledUpstream& operator=(const StalledUpstream&) = delete;
 
     int Port() const { return m_port; }
+    // Sends `rest` to every client answered so far and closes their connections: the held
+    // bodies end. Later clients stall as before.
+    void Finish(std::string rest);
 
 private:
     void Run();
 
     std::string m_response;
+    std::string m_rest; // written by Finish before it wakes Run
     int m_listener = -1;
     int m_wake[2] = {-1, -1}; // written by the destructor to end Run
     int m_port = 0;
+    std::mutex m_mutex;
     std::thread m_thread;
 };
 

@@ -1,0 +1,280 @@
+// orvex-viewer run as a user runs it, as a child process: roads that end and say why, frames
+// of the whole scene, the console on and off a terminal, the files of viewers running at once.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+#include <zip.h>
+
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
+
+#include "Runtime/Assets/PlyFileWriter.h"
+#include "Support/NginxServer.h"
+#include "Support/StalledUpstream.h"
+#include "Support/TestFolder.h"
+#include "ViewerProcess.h"
+
+namespace fs = std::filesystem;
+using Orvex::Test::NginxServer;
+using Orvex::Test::StalledUpstream;
+
+namespace {
+
+constexpr int kSplatFloats = 17; // PlyFileWriter::SplatProperties(0)
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// A splat record: at `x, y, z`, of one size and opacity logit, white.
+void AppendSplat(std::vector<float>& records, float x, float y, float z, float logScale, float opacityLogit) {
+    records.insert(records.end(), {x, y, z, 0, 0, 0, 1.7f, 1.7f, 1.7f, opacityLogit, logScale, logScale, logScale,
+                                   1, 0, 0, 0});
+}
+
+// `count` small opaque splats on a line, as a PLY file.
+std::string WritePly(const fs::path& path, uint32_t count) {
+    fs::create_directories(path.parent_path());
+    std::vector<float> records;
+    records.reserve(size_t(count) * kSplatFloats);
+    for (uint32_t i = 0; i < count; ++i)
+        AppendSplat(records, 0.001f * float(i), 0, 0, -4, 4);
+    Orvex::PlyFileWriter out(path.string(), count, Orvex::PlyFileWriter::SplatProperties(0));
+    out.Write(records);
+    EXPECT_TRUE(out.Close());
+    return ReadFile(path);
+}
+
+// A header the reader refuses: "missing required properties in PLY header".
+std::string RefusedPly() {
+    return std::string("ply\nformat binary_little_endian 1.0\nelement vertex 1\nproperty float x\nend_header\n") +
+           std::string(4, '\0');
+}
+
+std::string ZipWithoutPly(const fs::path& path) {
+    fs::create_directories(path.parent_path());
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    EXPECT_NE(archive, nullptr);
+    static const std::string text = "no scene in here";
+    zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
+    EXPECT_GE(zip_file_add(archive, "readme.txt", source, ZIP_FL_ENC_UTF_8), 0);
+    EXPECT_EQ(zip_close(archive), 0);
+    return ReadFile(path);
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+size_t FilesIn(const fs::path& folder) {
+    std::error_code error;
+    size_t n = 0;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        ++n;
+    return n;
+}
+
+// Small frames; a timeout no road may wait out: a road that ended must end the run itself.
+std::vector<std::string> Args(std::vector<std::string> args, int frames = 1) {
+    for (const std::string& a : {std::string("--frames"), std::to_string(frames), std::string("--width"),
+                                 std::string("32"), std::string("--height"), std::string("32"),
+                                 std::string("--timeout"), std::string("3600")})
+        args.push_back(a);
+    return args;
+}
+
+// A catalog on a port where nothing listens: the scene's own fetch fails at once, off the
+// catalog road.
+std::map<std::string, std::string> QuietCatalog(std::map<std::string, std::string> environment = {}) {
+    environment["ORVEX_CATALOG_URL"] = "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/c.json";
+    return environment;
+}
+
+// One run that must fail: the case's arguments and the last line it must end with.
+struct FailingCase {
+    FailingCase(std::string name, std::vector<std::string> args, std::string lastLine, bool prefix = false,
+                std::string once = {}, std::map<std::string, std::string> environment = QuietCatalog())
+        : name(std::move(name)), args(std::move(args)), lastLine(std::move(lastLine)), prefix(prefix),
+          once(std::move(once)), environment(std::move(environment)) {}
+
+    std::string name;
+    std::vector<std::string> args;
+    std::string lastLine;
+    bool prefix;              // lastLine is the beginning of the last line (its rest varies)
+    std::string once;         // text that stands exactly once on stderr
+    std::map<std::string, std::string> environment;
+};
+
+void ExpectFailure(const TestFolder& folder, const FailingCase& c) {
+    const fs::path dir = folder / c.name;
+    const ViewerProcess::Result run = ViewerProcess::Run(dir, Args(c.args), c.environment);
+    EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
+    const std::string last = run.LastErrLine();
+    if (c.prefix) {
+        EXPECT_TRUE(last.starts_with(c.lastLine)) << c.name << ": " << last;
+    } else {
+        EXPECT_EQ(last, c.lastLine) << c.name;
+    }
+    EXPECT_EQ(run.err.find("no scene arrived"), std::string::npos) << c.name;
+    if (!c.once.empty()) {
+        EXPECT_EQ(Count(run.err, c.once), 1u) << c.name << "\n" << run.err;
+    }
+    EXPECT_FALSE(fs::exists(dir / "orvex-frames")) << c.name << ": no output folder before a first frame";
+}
+
+} // namespace
+
+TEST(ViewerRun, FileRoadsEndWithTheirOutcome) {
+    TestFolder folder;
+    const fs::path scenes = folder / "scenes";
+    WritePly(scenes / "empty.ply", 0);
+    WriteFile(scenes / "refused.ply", RefusedPly());
+
+    const std::vector<FailingCase> cases = {
+        {"refused", {(scenes / "refused.ply").string()},
+         "orvex-viewer: cannot load '" + (scenes / "refused.ply").string() +
+             "': missing required properties in PLY header",
+         false, "missing required properties in PLY header"},
+        {"folder", {scenes.string()}, "orvex-viewer: cannot load '" + scenes.string() + "': it is a directory"},
+        {"missing", {(scenes / "gone.ply").string()},
+         "orvex-viewer: cannot load '" + (scenes / "gone.ply").string() + "': no such file"},
+    };
+    for (const FailingCase& c : cases)
+        ExpectFailure(folder, c);
+
+    // No splats is a scene all the same: shown empty, its frames written at once.
+    const ViewerProcess::Result empty =
+        ViewerProcess::Run(folder / "empty", Args({(scenes / "empty.ply").string()}, 2), QuietCatalog());
+    EXPECT_EQ(empty.exitCode, 0) << empty.err;
+    EXPECT_NE(empty.out.find("splats: 0\n"), std::string::npos) << empty.out;
+    EXPECT_EQ(FilesIn(folder / "empty" / "orvex-frames"), 2u);
+}
+
+TEST(ViewerRun, UrlRoadsEndWithTheirCause) {
+    TestFolder folder;
+    NginxServer open;
+    open.WriteFile("scene.ply", WritePly(folder / "data" / "scene.ply", 20));
+    open.WriteFile("no-scene.zip", ZipWithoutPly(folder / "data" / "no-scene.zip"));
+    NginxServer::Options guarded;
+    guarded.user = "viewer";
+    guarded.password = "right-password";
+    NginxServer locked(guarded);
+    locked.WriteFile("scene.ply", ReadFile(folder / "data" / "scene.ply"));
+    NginxServer::Options selfSigned;
+    selfSigned.tls = true;
+    NginxServer tls(selfSigned);
+    tls.WriteFile("scene.ply", ReadFile(folder / "data" / "scene.ply"));
+    const std::string down = "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/scene.ply";
+
+    const std::vector<FailingCase> cases = {
+        {"not-found", {"--url", open.Url("/missing.ply")},
+         "orvex-viewer: cannot load '" + open.Url("/missing.ply") + "': Download Failed!: HTTP/1.1 404 Not Found"},
+        // The newcomer's 401: credentials set, but for another server than the one asked.
+        {"no-credentials", {"--url", locked.Url("/scene.ply")},
+         "orvex-viewer: cannot load '" + locked.Url("/scene.ply") +
+             "': Download Failed!: HTTP/1.1 401 Unauthorized; no credentials were sent: the server credentials go "
+             "only to the scheme, host and port of defaultStreamURL (https://stream.test)",
+         false, "", QuietCatalog({{"ORVEX_STREAM_URL", "https://stream.test/"},
+                                  {"ORVEX_SERVER_USERNAME", "viewer"},
+                                  {"ORVEX_SERVER_PASSWORD", "right-password"}})},
+        {"wrong-password", {"--url", locked.Url("/scene.ply")},
+         "orvex-viewer: cannot load '" + locked.Url("/scene.ply") + "': Download Failed!: HTTP/1.1 401 Unauthorized",
+         false, "", QuietCatalog({{"ORVEX_STREAM_URL", locked.Url("/")},
+                                  {"ORVEX_SERVER_USERNAME", "viewer"},
+                                  {"ORVEX_SERVER_PASSWORD", "wrong-password"}})},
+        {"self-signed", {"--url", tls.Url("/scene.ply")},
+         "orvex-viewer: cannot load '" + tls.Url("/scene.ply") +
+             "': Download Failed!: SSL certificate problem: self-signed certificate"},
+        {"zip-without-ply", {"--url", open.Url("/no-scene.zip")},
+         "orvex-viewer: cannot load '" + open.Url("/no-scene.zip") + "': No PLY found in Zip!"},
+        {"server-down", {"--url", down},
+         "orvex-viewer: cannot load '" + down + "': Download Failed!: Failed to connect to 127.0.0.1 port", true},
+    };
+    for (const FailingCase& c : cases)
+        ExpectFailure(folder, c);
+
+    // The road that works, off a terminal: status lines without progress, log lines without
+    // their colour tags, enough frames for the hand-off's check.
+    const ViewerProcess::Result run =
+        ViewerProcess::Run(folder / "streamed", Args({"--url", open.Url("/scene.ply")}, 5), QuietCatalog());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("status: Loaded Success!\nsplats: 20\n"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("Downloading"), std::string::npos) << run.out;
+    EXPECT_NE(run.err.find("\n[info] [AssignAssetWithDelay] \u2713 Successfully loaded and rendering 20 splats!\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(run.err.find("color"), std::string::npos) << run.err;
+    EXPECT_EQ(FilesIn(folder / "streamed" / "orvex-frames"), 5u);
+}
+
+TEST(ViewerRun, CatalogRoadsEndWithTheirCause) {
+    TestFolder folder;
+    NginxServer server;
+    server.WriteFile("bad.json", "[{\"title\": \"Garden\",");
+    server.WriteFile("empty.json", "[]");
+    // A loop-back entry URL names no port: the catalog's scheme and authority take its place.
+    server.WriteFile("tiles.json", R"([{"title": "Garden", "thumbnailUrl": "", "splatUrl": "http://127.0.0.1/missing.ply"},
+                                       {"title": "Void", "thumbnailUrl": "", "splatUrl": ""},
+                                       {"title": "Broken", "thumbnailUrl": "", "splatUrl": "http://127.0.0.1:1/a.ply"}])");
+    NginxServer::Options guarded;
+    guarded.user = "tiles";
+    guarded.password = "catalog-password";
+    NginxServer locked(guarded);
+    locked.WriteFile("catalog.json", "[]");
+    const std::string down = "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/catalog.json";
+    auto catalog = [](const std::string& url) { return "the catalog '" + url + "'"; };
+
+    const std::vector<FailingCase> cases = {
+        {"unauthorized", {"--catalog", locked.Url("/catalog.json")},
+         "orvex-viewer: cannot load " + catalog(locked.Url("/catalog.json")) + ": HTTP/1.1 401 Unauthorized"},
+        {"not-found", {"--catalog", server.Url("/none.json")},
+         "orvex-viewer: cannot load " + catalog(server.Url("/none.json")) + ": HTTP/1.1 404 Not Found"},
+        {"server-down", {"--catalog", down},
+         "orvex-viewer: cannot load " + catalog(down) + ": Failed to connect to 127.0.0.1 port", true},
+        {"bad-json", {"--catalog", server.Url("/bad.json")},
+         "orvex-viewer: cannot load " + catalog(server.Url("/bad.json")) + ": [json.exception.parse_error.101]",
+         true, "[json.exception.parse_error.101]"},
+        {"empty-list", {"--catalog", server.Url("/empty.json"), "--tile", "0"},
+         "orvex-viewer: cannot load tile 0 of " + catalog(server.Url("/empty.json")) +
+             ": the catalog has 0 tiles"},
+        {"tile-not-found", {"--catalog", server.Url("/tiles.json"), "--tile", "0"},
+         "orvex-viewer: cannot load tile 0 'Garden' of " + catalog(server.Url("/tiles.json")) +
+             ": Download Failed!: HTTP/1.1 404 Not Found"},
+        {"tile-without-scene", {"--catalog", server.Url("/tiles.json"), "--tile", "1"},
+         "orvex-viewer: cannot load tile 1 'Void' of " + catalog(server.Url("/tiles.json")) + ": it names no scene"},
+        // Rewritten to the catalog's authority with its own port behind: no URL.
+        {"tile-with-two-ports", {"--catalog", server.Url("/tiles.json"), "--tile", "2"},
+         "orvex-viewer: cannot load tile 2 'Broken' of " + catalog(server.Url("/tiles.json")) +
+             ": Uri::Parse(): invalid character in the host",
+         false, "Uri::Parse(): invalid character in the host"},
+        {"tile-out-of-range", {"--catalog", server.Url("/tiles.json"), "--tile", "3"},
+         "orvex-viewer: cannot load tile 3 of " + catalog(server.Url("/tiles.json")) + ": the catalog has 3 tiles"},
+    };
+    for (const FailingCase& c : cases)
+        ExpectFailure(folder, c);
+
+    const ViewerProcess::Result listed =
+        ViewerProcess::Run(folder / "listed", Args({"--catalog", server.Url("/empty.json")}), QuietCatalog());
+    EXPECT_EQ(listed.exitCode, 0) << listed.err;
+    EXPECT_NE(listed.out.find("the catalog lists no scenes\n"), std::string::npos) << listed.out;
+}
