@@ -67,7 +67,6 @@ void ViewerScene::BuildRig() {
     m_rightController = SceneObject::Create("Right Controller", &rig.GetTransform()).Get();
     m_rightController->GetTransform().SetLocalPosition({0.2f, k_EyeHeight - 0.35f, 0.25f});
     m_rightController->AddComponent<RayPointer>()->showRay = false;
-    m_rightController->AddComponent<RayPointer>();
 }
 
 void ViewerScene::BuildSplatRenderer() {

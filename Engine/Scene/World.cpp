@@ -46,9 +46,9 @@ void World::UnregisterComponent(Component& component) {
 
 void World::Step(double realDelta) {
     Time::BeginFrame(realDelta);
-    const auto startHooks = m_frameStartHooks;
+    const Hooks startHooks = m_frameStartHooks;
     for (auto& [token, hook] : startHooks)
-        RunGuarded(hook);
+        RunGuarded(*hook);
     m_tasks.ResumeDue();
 
     // Components added during this pass are started in the next frame.
@@ -66,9 +66,9 @@ void World::Step(double realDelta) {
         }
     }
 
-    const auto hooks = m_renderHooks;
+    const Hooks hooks = m_renderHooks;
     for (auto& [token, hook] : hooks)
-        RunGuarded(hook);
+        RunGuarded(*hook);
 
     Object::FlushScheduledDestruction();
     std::erase(m_components, nullptr);
@@ -85,7 +85,7 @@ bool World::StepUntil(const std::function<bool()>& condition, double realDelta, 
 
 int World::AddFrameStartHook(std::function<void()> hook) {
     const int token = m_nextHookToken++;
-    m_frameStartHooks.emplace(token, std::move(hook));
+    m_frameStartHooks.emplace(token, std::make_shared<std::function<void()>>(std::move(hook)));
     return token;
 }
 
@@ -93,7 +93,7 @@ void World::RemoveFrameStartHook(int token) { m_frameStartHooks.erase(token); }
 
 int World::AddRenderHook(std::function<void()> hook) {
     const int token = m_nextHookToken++;
-    m_renderHooks.emplace(token, std::move(hook));
+    m_renderHooks.emplace(token, std::make_shared<std::function<void()>>(std::move(hook)));
     return token;
 }
 

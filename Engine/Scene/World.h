@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "Engine/Scene/SceneObject.h"
@@ -54,8 +55,11 @@ private:
     void UnregisterComponent(Component& component);
 
     std::vector<Component*> m_components; // creation order; destroyed ones are nulled
-    std::map<int, std::function<void()>> m_frameStartHooks;
-    std::map<int, std::function<void()>> m_renderHooks;
+    // Shared, so a pass runs each hook itself (a stateful hook keeps its state) while the hook
+    // may remove itself or others.
+    using Hooks = std::map<int, std::shared_ptr<std::function<void()>>>;
+    Hooks m_frameStartHooks;
+    Hooks m_renderHooks;
     int m_nextHookToken = 1;
     TaskScheduler m_tasks;
 };

@@ -175,3 +175,21 @@ TEST_F(LifecycleTest, GetComponentInChildrenSearchesDepthFirst) {
     EXPECT_EQ(root->GetComponentInChildren<Probe>(), shallow);
     EXPECT_EQ(root->GetComponentInChildren<Probe>(true), deep);
 }
+
+// A hook with state of its own keeps it from frame to frame, and a hook may remove itself.
+TEST_F(LifecycleTest, FrameHooksKeepTheirStateAndMayRemoveThemselves) {
+    std::vector<int> seen;
+    world.AddFrameStartHook([&seen, count = 0]() mutable { seen.push_back(++count); });
+    int renderToken = 0;
+    int renders = 0;
+    renderToken = world.AddRenderHook([&, once = false]() mutable {
+        ++renders;
+        if (once)
+            world.RemoveRenderHook(renderToken);
+        once = true;
+    });
+    for (int i = 0; i < 4; ++i)
+        world.Step(1.0 / 60);
+    EXPECT_EQ(seen, (std::vector<int>{1, 2, 3, 4}));
+    EXPECT_EQ(renders, 2);
+}
