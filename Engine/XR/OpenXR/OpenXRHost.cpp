@@ -493,12 +493,29 @@ void OpenXRHost::RenderEyes() {
     const Transform* rig = camera.GetTransform().Parent();
     const Matrix4x4 rigToWorld = rig ? rig->LocalToWorldMatrix() : Matrix4x4::Identity();
     const Quaternion rigRotation = rig ? rig->Rotation() : Quaternion::Identity();
-    const RenderTarget previous = camera.TargetTexture;
+    // The camera is the head's again after the eyes, whatever happens in between.
+    struct Restore {
+        Camera& camera;
+        RenderTarget target;
+        ~Restore() {
+            camera.TargetTexture = target;
+            camera.ResetWorldToCameraMatrix();
+            camera.ResetProjectionMatrix();
+        }
+    } restore{camera, camera.TargetTexture};
     for (int e = 0; e < 2; ++e) {
         Impl::Eye& eye = x.eyes[e];
         uint32_t index = 0;
         auto acquire = Make<XrSwapchainImageAcquireInfo>(XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO);
         Check(x.instance, xrAcquireSwapchainImage(eye.swapchain, &acquire, &index), "xrAcquireSwapchainImage");
+        // Released on every way out: the runtime waits for it.
+        struct Release {
+            XrSwapchain swapchain;
+            ~Release() {
+                auto info = Make<XrSwapchainImageReleaseInfo>(XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO);
+                xrReleaseSwapchainImage(swapchain, &info);
+            }
+        } release{eye.swapchain};
         auto wait = Make<XrSwapchainImageWaitInfo>(XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO);
         wait.timeout = XR_INFINITE_DURATION;
         Check(x.instance, xrWaitSwapchainImage(eye.swapchain, &wait), "xrWaitSwapchainImage");
@@ -508,24 +525,10 @@ void OpenXRHost::RenderEyes() {
         camera.SetProjectionMatrix(ProjectionFromFov(fov.angleLeft, fov.angleRight, fov.angleUp, fov.angleDown,
                                                      camera.NearClipPlane, camera.FarClipPlane));
         camera.TargetTexture = eye.images[index];
-        try {
-            CameraRenderLoop::Render(camera);
-            if (m_settings.keepEyePixels)
-                eye.pixels = eye.images[index].ReadPixels();
-        } catch (...) {
-            camera.TargetTexture = previous;
-            camera.ResetWorldToCameraMatrix();
-            camera.ResetProjectionMatrix();
-            auto release = Make<XrSwapchainImageReleaseInfo>(XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO);
-            xrReleaseSwapchainImage(eye.swapchain, &release);
-            throw;
-        }
-        auto release = Make<XrSwapchainImageReleaseInfo>(XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO);
-        Check(x.instance, xrReleaseSwapchainImage(eye.swapchain, &release), "xrReleaseSwapchainImage");
+        CameraRenderLoop::Render(camera);
+        if (m_settings.keepEyePixels)
+            eye.pixels = eye.images[index].ReadPixels();
     }
-    camera.TargetTexture = previous;
-    camera.ResetWorldToCameraMatrix();
-    camera.ResetProjectionMatrix();
     x.rendered = true;
 }
 
