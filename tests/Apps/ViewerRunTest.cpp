@@ -9,7 +9,9 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <chrono>
 #include <sys/stat.h>
+#include <thread>
 #include <vector>
 #include <zip.h>
 
@@ -277,4 +279,169 @@ TEST(ViewerRun, CatalogRoadsEndWithTheirCause) {
         ViewerProcess::Run(folder / "listed", Args({"--catalog", server.Url("/empty.json")}), QuietCatalog());
     EXPECT_EQ(listed.exitCode, 0) << listed.err;
     EXPECT_NE(listed.out.find("the catalog lists no scenes\n"), std::string::npos) << listed.out;
+}
+
+namespace {
+// The centre pixel's brightness (0 to 255, the mean of red, green and blue) of a frame.
+int CentreBrightness(const fs::path& png) {
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load(png.c_str(), &width, &height, &channels, 3);
+    EXPECT_NE(pixels, nullptr) << png;
+    if (!pixels)
+        return -1;
+    const unsigned char* p = pixels + 3 * (size_t(height / 2) * size_t(width) + size_t(width / 2));
+    const int brightness = (p[0] + p[1] + p[2]) / 3;
+    stbi_image_free(pixels);
+    return brightness;
+}
+} // namespace
+
+TEST(ViewerRun, FramesShowTheWholeSceneUnlessProgressive) {
+    // One more splat than an upload batch holds: the last one arrives a frame after the rest.
+    // The others are tiny and all but transparent; the last is large, opaque and white, so a
+    // frame shows whether it is drawn.
+    TestFolder folder;
+    constexpr uint32_t kSplats = 100001;
+    std::vector<float> records;
+    records.reserve(size_t(kSplats) * kSplatFloats);
+    for (uint32_t i = 0; i + 1 < kSplats; ++i)
+        AppendSplat(records, 0, 0, 0, -8, -12);
+    AppendSplat(records, 0, 0, 0, 0, 8);
+    const fs::path scene = folder / "scene.ply";
+    Orvex::PlyFileWriter out(scene.string(), kSplats, Orvex::PlyFileWriter::SplatProperties(0));
+    out.Write(records);
+    ASSERT_TRUE(out.Close());
+
+    const ViewerProcess::Result whole = ViewerProcess::Run(folder / "whole", Args({scene.string()}), QuietCatalog());
+    EXPECT_EQ(whole.exitCode, 0) << whole.err;
+    EXPECT_NE(whole.out.find("splats: 100001\n"), std::string::npos) << whole.out;
+    EXPECT_GT(CentreBrightness(folder / "whole" / "orvex-frames" / "frame_0000.png"), 128) << "the last splat drawn";
+
+    const ViewerProcess::Result progressive =
+        ViewerProcess::Run(folder / "progressive", Args({scene.string(), "--progressive"}), QuietCatalog());
+    EXPECT_EQ(progressive.exitCode, 0) << progressive.err;
+    EXPECT_LT(CentreBrightness(folder / "progressive" / "orvex-frames" / "frame_0000.png"), 32)
+        << "the first frame that draws: the first batch only";
+}
+
+TEST(ViewerRun, OnATerminalOneLineShowsTheProgressAndLogColoursShow) {
+    // The download holds at half its body until the test lets it go on.
+    TestFolder folder;
+    const std::string body = WritePly(folder / "data" / "scene.ply", 1000);
+    StalledUpstream server(body.substr(0, body.size() / 2), body.size());
+    ViewerProcess viewer(folder / "run", QuietCatalog());
+    viewer.Start(Args({"--url", "http://127.0.0.1:" + std::to_string(server.Port()) + "/scene.ply"}, 5), true);
+    ASSERT_TRUE(viewer.WaitForTerminalText("\r\x1b[KDownloading: 50.0%"));
+    server.Finish(body.substr(body.size() / 2));
+    const ViewerProcess::Result run = viewer.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.out;
+
+    EXPECT_NE(run.out.find("\r\x1b[KUploading: 0 / 1000 splats"), std::string::npos) << run.out;
+    EXPECT_EQ(run.out.find("status:"), std::string::npos) << "no status lines on a terminal";
+    // What stays on the screen: every row as its last rewrite left it. No progress of its own.
+    std::istringstream rows(run.out);
+    for (std::string row; std::getline(rows, row);) {
+        const size_t rewrite = row.rfind("\r\x1b[K");
+        const std::string shown = rewrite == std::string::npos ? row : row.substr(rewrite + 4);
+        EXPECT_FALSE(shown.starts_with("Downloading: ") || shown.starts_with("Uploading: ")) << shown;
+    }
+    EXPECT_NE(run.out.find("[info] \x1b[32m[AssignAssetWithDelay] \u2713 Successfully loaded and rendering 1000 "
+                           "splats!\x1b[0m"),
+              std::string::npos)
+        << run.out;
+}
+
+TEST(ViewerRun, ViewersAtOnceKeepTheirFilesAndTheGoneOnesAreSwept) {
+    // Two downloads held at half their body, in viewers sharing one cache folder.
+    TestFolder folder;
+    const std::string body = WritePly(folder / "data" / "scene.ply", 1000);
+    StalledUpstream server(body.substr(0, body.size() / 2), body.size());
+    const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/scene.ply";
+    const std::map<std::string, std::string> shared = QuietCatalog({{"XDG_CACHE_HOME", (folder / "cache").string()}});
+    const fs::path instances = folder / "cache" / "orvex" / "instances";
+    auto partialDownload = [&](pid_t pid) {
+        const fs::path file = instances / std::to_string(pid) / "downloaded_package.tmp";
+        for (int i = 0; i < 60000; ++i) { // a bound far above any machine's need
+            std::error_code error;
+            if (fs::file_size(file, error) == body.size() / 2 && !error)
+                return file;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ADD_FAILURE() << "no half download at " << file;
+        return file;
+    };
+
+    ViewerProcess first(folder / "first", shared);
+    first.Start(Args({"--url", url}));
+    const fs::path firstDownload = partialDownload(first.Pid());
+    ViewerProcess killed(folder / "killed", shared);
+    killed.Start(Args({"--url", url}));
+    const fs::path killedFolder = partialDownload(killed.Pid()).parent_path();
+    killed.Kill();
+
+    // A viewer started meanwhile, its scene a PLY file kept in the cache folder.
+    WritePly(folder / "cache" / "orvex" / "kept.ply", 10);
+    const ViewerProcess::Result second =
+        ViewerProcess::Run(folder / "second", Args({(folder / "cache" / "orvex" / "kept.ply").string()}), shared);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    EXPECT_NE(second.out.find("splats: 10\n"), std::string::npos) << second.out;
+    EXPECT_TRUE(fs::exists(folder / "cache" / "orvex" / "kept.ply"));
+    EXPECT_TRUE(fs::exists(firstDownload)) << "the running viewer's download untouched";
+    EXPECT_FALSE(fs::exists(killedFolder)) << "the files of a viewer that has gone swept";
+
+    server.Finish(body.substr(body.size() / 2));
+    const ViewerProcess::Result run = first.Wait();
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_NE(run.out.find("splats: 1000\n"), std::string::npos) << run.out;
+    EXPECT_EQ(FilesIn(instances), 0u) << "each viewer that ended took its folder along";
+}
+
+TEST(ViewerRun, TheDefaultSceneIsWrittenOnceAndReused) {
+    TestFolder folder;
+    const std::map<std::string, std::string> shared = QuietCatalog({{"XDG_CACHE_HOME", (folder / "cache").string()}});
+    const fs::path file = folder / "cache" / "orvex" / "default_scene.ply";
+    const ViewerProcess::Result first = ViewerProcess::Run(folder / "first", Args({}), shared);
+    EXPECT_EQ(first.exitCode, 0) << first.err;
+    EXPECT_NE(first.out.find("default scene: " + file.string() + "\nsplats: 4200\n"), std::string::npos) << first.out;
+    struct stat written {};
+    ASSERT_EQ(::stat(file.c_str(), &written), 0);
+
+    const ViewerProcess::Result second = ViewerProcess::Run(folder / "second", Args({}), shared);
+    EXPECT_EQ(second.exitCode, 0) << second.err;
+    struct stat reused {};
+    ASSERT_EQ(::stat(file.c_str(), &reused), 0);
+    EXPECT_EQ(reused.st_ino, written.st_ino) << "the same file, not written again";
+    EXPECT_EQ(reused.st_mtim.tv_nsec, written.st_mtim.tv_nsec);
+    EXPECT_EQ(FilesIn(folder / "cache" / "orvex"), 2u) << "the scene and the instances folder; no part file";
+}
+
+TEST(ViewerRun, TheCommandLineSaysWhatGoesWhere) {
+    TestFolder folder;
+    for (const char* help : {"--help", "-h"}) {
+        const ViewerProcess::Result run = ViewerProcess::Run(folder / "help", {help});
+        EXPECT_EQ(run.exitCode, 0) << help;
+        EXPECT_TRUE(run.out.starts_with("usage: orvex-viewer")) << run.out;
+        for (const char* text : {"--timeout S", "(120)", "--progressive", "(orvex-frames)",
+                                 "go only to URLs of its scheme, host and port", "catalog credentials go only"})
+            EXPECT_NE(run.out.find(text), std::string::npos) << help << ": " << text;
+        EXPECT_EQ(run.err, "");
+    }
+
+    const ViewerProcess::Result refused =
+        ViewerProcess::Run(folder / "user-info", {"--url", "https://viewer:pw-4711@scenes.test/a.ply"});
+    EXPECT_EQ(refused.exitCode, 2);
+    EXPECT_TRUE(refused.err.starts_with("orvex-viewer: --url https://scenes.test/a.ply: a URL with user info is "
+                                        "refused; put the credentials in the configuration"))
+        << refused.err;
+    EXPECT_EQ(refused.err.find("pw-4711"), std::string::npos);
+
+    // A misspelt key of the configuration is named; the run goes on without it.
+    WriteFile(folder / "config.json", R"({"serverUserName": "viewer", "serverPassword": "pw-4711"})");
+    const ViewerProcess::Result misspelt = ViewerProcess::Run(
+        folder / "misspelt", Args({"gone.ply"}), QuietCatalog({{"ORVEX_CONFIG", (folder / "config.json").string()}}));
+    EXPECT_NE(misspelt.err.find("[warning] ShellConfig: unknown key \"serverUserName\" in the configuration, ignored; "
+                                "did you mean \"serverUsername\"?\n"),
+              std::string::npos)
+        << misspelt.err;
+    EXPECT_EQ(misspelt.err.find("pw-4711"), std::string::npos);
 }
