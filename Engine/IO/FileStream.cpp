@@ -38,7 +38,11 @@ FileStream::FileStream(const std::string& path) : m_path(path) {
     ::posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
     // Page-aligned: the kernel's copy into a buffer off a cache line runs several times
     // slower on some processors.
-    m_buffer.reset(static_cast<unsigned char*>(std::aligned_alloc(k_BufferAlignment, k_BufferSize)));
+    const uint64_t pages = (m_length + k_BufferAlignment - 1) / k_BufferAlignment;
+    m_bufferSize = pages == 0 ? k_BufferAlignment
+                   : pages * k_BufferAlignment < k_BufferSize ? static_cast<size_t>(pages * k_BufferAlignment)
+                                                              : k_BufferSize;
+    m_buffer.reset(static_cast<unsigned char*>(std::aligned_alloc(k_BufferAlignment, m_bufferSize)));
     if (!m_buffer) {
         Close();
         throw std::bad_alloc();
@@ -50,7 +54,8 @@ FileStream::~FileStream() { Close(); }
 
 FileStream::FileStream(FileStream&& other) noexcept
     : m_path(std::move(other.m_path)), m_fd(other.m_fd), m_length(other.m_length),
-      m_filePosition(other.m_filePosition), m_buffer(std::move(other.m_buffer)), m_next(other.m_next),
+      m_filePosition(other.m_filePosition), m_buffer(std::move(other.m_buffer)), m_bufferSize(other.m_bufferSize),
+      m_next(other.m_next),
       m_end(other.m_end) {
     other.m_fd = -1;
     other.m_next = other.m_end = nullptr;
@@ -64,6 +69,7 @@ FileStream& FileStream::operator=(FileStream&& other) noexcept {
         m_length = other.m_length;
         m_filePosition = other.m_filePosition;
         m_buffer = std::move(other.m_buffer);
+        m_bufferSize = other.m_bufferSize;
         m_next = other.m_next;
         m_end = other.m_end;
         other.m_fd = -1;
@@ -82,7 +88,7 @@ bool FileStream::Refill() {
     if (m_filePosition >= m_length)
         return false;
     const uint64_t left = m_length - m_filePosition;
-    const size_t want = left < k_BufferSize ? static_cast<size_t>(left) : k_BufferSize;
+    const size_t want = left < m_bufferSize ? static_cast<size_t>(left) : m_bufferSize;
     ssize_t got;
     do {
         got = ::read(m_fd, m_buffer.get(), want);

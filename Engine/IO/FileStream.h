@@ -14,6 +14,7 @@ namespace Engine {
 // Move-only; the file is closed when the stream goes away, on every path.
 class FileStream {
 public:
+    // The buffer's size; a shorter file gets one of its own length in whole pages.
     static constexpr size_t k_BufferSize = size_t(1) << 20;
     static constexpr size_t k_BufferAlignment = 4096;
 
@@ -62,6 +63,7 @@ private:
     uint64_t m_length = 0;
     uint64_t m_filePosition = 0; // of the byte after the buffered ones
     std::unique_ptr<unsigned char[], AlignedFree> m_buffer;
+    size_t m_bufferSize = 0;
     const unsigned char* m_next = nullptr;
     const unsigned char* m_end = nullptr;
 };
