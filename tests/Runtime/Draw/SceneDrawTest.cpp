@@ -284,6 +284,7 @@ TEST_F(SceneDrawTest, TheMenuCoversTheSplatsBehindIt) {
     green->SetPixels(1, 1, {0, 255, 0, 255});
     add("thumbnail", {0, -26}, {24, 24}).AddComponent<RawImage>()->AdoptTexture(green);
 
+    // x from -96 to 95 and y from -63 to 64 cover the image.
     auto at = [&](const std::vector<uint8_t>& p, int x, int y) { return At(p, w, uint32_t(96 + x), uint32_t(64 - y)); };
     auto litIn = [&](const std::vector<uint8_t>& p, int x0, int x1, int y0, int y1) {
         int lit = 0;
@@ -320,8 +321,8 @@ TEST_F(SceneDrawTest, TheMenuCoversTheSplatsBehindIt) {
     // The label's ink and the field's text are the only light inside the menu.
     EXPECT_LT(litIn(shown, -60, 59, -39, 40), litIn(shown, 5, 55, 12, 32) + 1);
     // Around the menu the splats still show (their blending order may differ a little).
-    EXPECT_NEAR(litIn(shown, -96, -70, -64, 63), litIn(bare, -96, -70, -64, 63), 20);
-    EXPECT_GT(litIn(bare, -96, -70, -64, 63), 500);
+    EXPECT_NEAR(litIn(shown, -96, -70, -63, 64), litIn(bare, -96, -70, -63, 64), 20);
+    EXPECT_GT(litIn(bare, -96, -70, -63, 64), 500);
 }
 
 } // namespace
