@@ -103,12 +103,8 @@ void StalledUpstream::Run() {
             }
             continue;
         }
-        if (fds[1].revents & POLLIN) {
-            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-            if (fd >= 0)
-                clients.push_back({fd, {}});
-        }
-        for (size_t i = 0; i < clients.size();) {
+        // Only the clients polled above have an entry in fds; one accepted now waits for the next poll.
+        for (size_t i = 0; i + 2 < fds.size();) {
             Client& c = clients[i];
             if (!fds[2 + i].revents) {
                 ++i;
@@ -130,6 +126,11 @@ void StalledUpstream::Run() {
                 }
             }
             ++i;
+        }
+        if (fds[1].revents & POLLIN) {
+            const int fd = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
+            if (fd >= 0)
+                clients.push_back({fd, {}});
         }
     }
     for (const Client& c : clients)
