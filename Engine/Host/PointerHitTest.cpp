@@ -1,6 +1,7 @@
 #include "Engine/Host/PointerHitTest.h"
 
 #include "Engine/Scene/World.h"
+#include "Engine/UI/Canvas.h"
 #include "Engine/XR/TeleportationArea.h"
 
 namespace Engine {
@@ -12,8 +13,13 @@ constexpr float kSamePlane = 1e-4f;
 
 std::optional<PointerHit> PointerRaycast(const Ray& ray, float maxDistance, InteractionLayerMask teleportLayers) {
     std::optional<PointerHit> best;
+    // Kept from call to call: a steady aim allocates nothing.
+    thread_local std::vector<UIRect> rects;
+    rects.clear();
+    for (Canvas* canvas : Canvas::RootCanvases())
+        CanvasLayout::AppendShownRects(*canvas, rects);
     // In drawing order, so of coplanar rectangles the one on top wins.
-    for (const UIRect& rect : CanvasLayout::ShownRects()) {
+    for (const UIRect& rect : rects) {
         const std::optional<UIRect::Hit> hit = rect.Raycast(ray.origin, ray.direction);
         if (!hit || hit->distance > maxDistance || (best && hit->distance > best->distance + kSamePlane))
             continue;

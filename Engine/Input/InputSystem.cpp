@@ -79,13 +79,31 @@ void InputSystem::SetControl(std::string_view path, bool pressed) { SetControlVa
 void InputSystem::SetControlValue(std::string_view path, float value) {
     AttachToWorld();
     State& state = TheState();
+    // A plain "<Layout>/control" path (what hosts send every frame) names its control
+    // directly; anything else is matched against every control.
+    std::string_view layout, exact;
+    if (path.size() > 2 && path.front() == '<' && path.find_first_of("*{") == std::string_view::npos)
+        if (const size_t close = path.find(">/"); close != std::string_view::npos) {
+            layout = path.substr(1, close - 1);
+            exact = path.substr(close + 2);
+        }
     bool matched = false;
-    for (auto& device : state.devices)
+    for (auto& device : state.devices) {
+        if (!exact.empty()) {
+            if (!device->IsLayout(layout))
+                continue;
+            if (device->HasControl(exact)) {
+                state.queue.push_back({device->Layout(), std::string(exact), value});
+                matched = true;
+                continue;
+            }
+        }
         for (const std::string& control : device->Controls())
             if (InputControlPath::Matches(path, *device, control)) {
                 state.queue.push_back({device->Layout(), control, value});
                 matched = true;
             }
+    }
     if (!matched)
         throw InputNotFoundError("InputSystem::SetControl(): no control of an added device matches '" +
                                  std::string(path) + "'");

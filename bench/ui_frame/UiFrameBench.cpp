@@ -10,7 +10,8 @@
 //   different tile each frame (hit-testing, highlight, the drawn ray and dot).
 // Each frame is timed on the wall clock and on the main thread's CPU clock (lavapipe
 // rasterises on worker threads, so the main thread's time is what the frame costs the CPU
-// beside the GPU's work). It prints the medians and, as figures,
+// beside the GPU's work). The host's aim (one per frame, as BeginFrame does) is also timed
+// alone. It prints the medians and, as figures,
 // `RESULT ui_cpu_ms T` (main-thread CPU the UI and host add per frame) and last
 // `RESULT ui_vs_splat_frame R` (that over the baseline's wall-clock frame).
 // `--frames N` (default 60) frames per kind; `--out DIR` writes the last frame of each kind
@@ -138,12 +139,17 @@ int main(int argc, char** argv) {
     // The menu in front of the eyes (SetMenuState places it), the splats behind it.
     SceneObject& keyboard = scene.Keyboard().GetSceneObject();
     RayPointer& pointer = *scene.RightController().GetComponent<RayPointer>();
+    // The tiles' centres, where the host aims in turn.
     std::vector<Vector3> aims;
-    for (const Transform* tile : scene.Grid().GetTransform().Children())
-        if (auto rect = CanvasLayout::WorldRect(tile->GetSceneObject()))
-            aims.push_back(rect->WorldPoint({rect->min.x + rect->size.x / 2, rect->min.y + rect->size.y / 2}));
+    auto findAims = [&] {
+        aims.clear();
+        for (const Transform* tile : scene.Grid().GetTransform().Children())
+            if (auto rect = CanvasLayout::WorldRect(tile->GetSceneObject()))
+                aims.push_back(rect->WorldPoint({rect->min.x + rect->size.x / 2, rect->min.y + rect->size.y / 2}));
+    };
 
     Timing baseline, withUi;
+    std::vector<double> aimCpu;  // the host's own share: one aim (hit test, highlight, pose)
     size_t quads = 0;
     const int block = 10;
     std::unique_ptr<DesktopHost> host;
@@ -152,13 +158,19 @@ int main(int argc, char** argv) {
             scene.Menu().SetMenuState(ui);
             keyboard.SetActive(ui);
             pointer.SetEnabled(ui);
-            if (ui)
+            if (ui) {
                 host = std::make_unique<DesktopHost>(k_width, k_height);
+                findAims();
+            }
             // One frame to settle (textures and atlases made, the layout's first pass), then
             // the block's timed frames.
             for (int i = -1; i < block; ++i) {
-                if (host && !aims.empty())
+                if (host && !aims.empty()) {
+                    const double aim0 = ThreadCpuMs();
                     host->AimAt(aims[size_t(done + i + 1) % aims.size()]);
+                    if (i >= 0)
+                        aimCpu.push_back(ThreadCpuMs() - aim0);
+                }
                 const double cpu0 = ThreadCpuMs();
                 const auto wall0 = Clock::now();
                 world.Step(1.0 / 60);
@@ -179,6 +191,10 @@ int main(int argc, char** argv) {
         done += block;
     }
 
+    if (aims.empty()) {
+        std::fprintf(stderr, "bench_ui_frame: no tile was shown to aim at\n");
+        return 1;
+    }
     const double baseWall = Median(baseline.wall), baseCpu = Median(baseline.cpu);
     const double uiWall = Median(withUi.wall), uiCpu = Median(withUi.cpu);
     std::printf("device: %s; %dx%d; %u splats; %zu frames of each kind\n", SystemInfo::GraphicsDeviceName().c_str(),
@@ -188,6 +204,7 @@ int main(int argc, char** argv) {
                 uiCpu, quads);
     std::printf("UI and host add:                  %7.2f ms wall (%.3f of the splat frame), %7.2f ms main-thread CPU\n",
                 uiWall - baseWall, (uiWall - baseWall) / baseWall, uiCpu - baseCpu);
+    std::printf("of which the host's aim (hit test, highlight, pose): %.3f ms main-thread CPU\n", Median(aimCpu));
     std::printf("RESULT ui_cpu_ms %.3f\n", uiCpu - baseCpu);
     std::printf("RESULT ui_vs_splat_frame %.3f\n", (uiCpu - baseCpu) / baseWall);
     target.Dispose();
