@@ -51,6 +51,7 @@ std::string ViewerOptions::Usage() {
            "  catalogJsonUrl    ORVEX_CATALOG_URL       the catalog (--catalog replaces it): the\n"
            "  catalogUsername   ORVEX_CATALOG_USERNAME  catalog credentials go only to its scheme,\n"
            "  catalogPassword   ORVEX_CATALOG_PASSWORD  host and port (user name kivo-app when unset)\n"
+           "  caBundle          ORVEX_CA_BUNDLE         a PEM file of the authorities HTTPS trusts\n"
            "A --url on another server than defaultStreamURL's is sent without credentials.\n";
 }
 
