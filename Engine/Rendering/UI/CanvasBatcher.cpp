@@ -75,6 +75,7 @@ void CanvasBatcher::AddCanvas(Canvas& canvas, const View& view, UIQuadBatch& out
 }
 
 void CanvasBatcher::FinishPass() {
+    ++m_pass;
     for (auto& [size, entry] : m_atlases) {
         if (!entry.used)
             continue;
@@ -82,7 +83,9 @@ void CanvasBatcher::FinishPass() {
         m_pool.Use(kAtlasKey + uint64_t(size), a.Version(), TexturePool::Kind::Coverage, a.Width(), a.Height(),
                    a.Coverage().data());
         entry.used = false;
+        entry.lastPass = m_pass;
     }
+    std::erase_if(m_atlases, [&](const auto& item) { return m_pass - item.second.lastPass > kAtlasIdlePasses; });
 }
 
 CanvasBatcher::Atlas& CanvasBatcher::AtlasFor(const UIRect& rect, const View& view, float fontSize) {

@@ -56,7 +56,11 @@ private:
         std::unique_ptr<GlyphAtlas> atlas;
         uint32_t slot = 0;
         bool used = false;
+        uint64_t lastPass = 0;
     };
+    // An atlas no pass used for this many passes is let go (a label seen from afar for a
+    // moment leaves no atlas behind for good).
+    static constexpr uint64_t kAtlasIdlePasses = 600;
     void AddObject(const UIRect& rect, const View& view, UIQuadBatch& out);
     void AddTexture(const UIRect& rect, const Texture2D& texture, bool keepAspect, Color color, UIQuadBatch& out);
     // The laid-out glyphs, shifted by `shiftX`, clipped to [clipMin, clipMin + clipSize].
@@ -71,6 +75,7 @@ private:
     std::vector<UIRect> m_rects;
     TextLayout m_layout;
     std::map<int, Atlas> m_atlases;  // by pixel size
+    uint64_t m_pass = 0;
     bool m_fontFailed = false;
 };
 

@@ -10,10 +10,13 @@ namespace Engine {
 
 namespace {
 constexpr int kPadding = 1;  // clear texels around each glyph, so bilinear reads stop at its edge
-}
+// Versions are unique across atlases, so an atlas made again for a size never passes for an
+// earlier one of that size.
+uint64_t s_lastVersion = 0;
+} // namespace
 
 GlyphAtlas::GlyphAtlas(const FontFace& font, int pixelSize)
-    : m_font(font), m_pixelSize(pixelSize), m_scale(font.Scale(float(pixelSize))) {
+    : m_font(font), m_pixelSize(pixelSize), m_scale(font.Scale(float(pixelSize))), m_version(++s_lastVersion) {
     m_coverage.assign(size_t(kWidth) * size_t(m_height), 0);
 }
 
@@ -42,7 +45,7 @@ const GlyphAtlas::Glyph& GlyphAtlas::Get(int glyph) {
                               m_scale, m_scale, glyph);
         m_rowX += slotW;
         m_rowHeight = std::max(m_rowHeight, slotH);
-        ++m_version;
+        m_version = ++s_lastVersion;
     } else {
         g.w = g.h = 0;
     }

@@ -10,7 +10,8 @@ class FontFace;
 
 // The glyphs of one font at one pixel size, rasterised the first time each is asked for and
 // packed in rows into one coverage image (one byte per texel, rows from the top). Glyphs stay
-// where they were put; the image grows downwards when full. Version changes whenever texels do.
+// where they were put; the image grows downwards when full. Version changes whenever texels do
+// and is never the same for two atlases.
 class GlyphAtlas {
 public:
     static constexpr int kWidth = 512;  // texels; a multiple of 4, so rows fill whole words
@@ -42,7 +43,7 @@ private:
     std::vector<uint8_t> m_coverage;
     int m_height = 64;
     int m_rowX = 0, m_rowY = 0, m_rowHeight = 0;  // the row being filled
-    uint64_t m_version = 1;
+    uint64_t m_version;
 };
 
 } // namespace Engine

@@ -393,6 +393,46 @@ TEST_F(UIDrawTest, AnInputFieldShowsPlaceholderTextSelectionAndCaret) {
     EXPECT_GT(on.count, off.count) << "the caret shows in the first half only";
 }
 
+TEST_F(UIDrawTest, ALongFieldTextScrollsToKeepTheCaretInView) {
+    // x -50..50; the text much wider than the field.
+    InputField& field = *AddRect("field", {0, 0}, {100, 24}).GetSceneObject().AddComponent<InputField>();
+    ColorBlock colors;
+    colors.normalColor = colors.selectedColor = {0, 0, 0, 1};
+    field.SetColors(colors);
+    InputFieldStyle style;
+    style.fontSize = 14;
+    style.textColor = Color::White();
+    style.padding = 5;
+    field.SetStyle(style);
+    field.SetCaretBlinkRate(0);
+    field.SetText(u"https://example.org/a/very/long/path/to/a/scene.ply");
+    field.Select();
+    auto white = [](Pixel p) { return p.r > 150 && p.g > 150 && p.b > 150; };
+
+    field.SetCaretPosition(0);
+    Draw();
+    const Box start = Where(white);
+    ExpectInkWithin(start, 100, 24);
+    EXPECT_LE(start.minX, -44) << "the text starts at the left";
+
+    // The caret at the end: the text moves left so the caret sits at the right edge.
+    field.SetCaretPosition(int(field.Text().size()));
+    Draw();
+    const Box end = Where(white);
+    ExpectInkWithin(end, 100, 24);
+    EXPECT_GE(end.maxX, 43) << "the caret at the right";
+
+    // Without focus no caret shows: what changes between the two is the text's place alone.
+    field.DeactivateInputField();
+    field.SetCaretPosition(0);
+    Draw();
+    const std::vector<uint8_t> atStart = pixels;
+    field.SetCaretPosition(int(field.Text().size()));
+    Draw();
+    EXPECT_NE(pixels, atStart) << "the text scrolled";
+    ExpectInkWithin(Where(white), 100, 24);
+}
+
 TEST_F(UIDrawTest, CanvasesDrawFarToNearAndChildrenOverParents) {
     // The far canvas is enabled last, yet the near one covers it.
     Ref<SceneObject> far = MakeCanvas("far", 4);
