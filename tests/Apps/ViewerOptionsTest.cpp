@@ -53,6 +53,9 @@ TEST(ViewerOptions, RefusesWhatItCannotDo) {
         {"--script", "s.txt", "--frames", "2"},
         {"--script", "s.txt", "--catalog", "--tile", "1"},
         {"--catalog", "a.ply", "b.ply"},
+        {"--xr", "--window"},
+        {"--xr", "--catalog"},
+        {"--xr", "--script", "s.txt", "--window"},
     };
     for (const auto& args : refused)
         EXPECT_THROW(Parse(args), std::invalid_argument) << args.front();
@@ -75,6 +78,21 @@ TEST(ViewerOptions, CatalogAloneMeansTheConfiguredOneAndScriptsTakeAFileForTheDi
     EXPECT_EQ(script.catalogUrl, "https://t.test/c.json");
     EXPECT_EQ(script.outDir, "shots");
     EXPECT_TRUE(script.window);
+}
+
+TEST(ViewerOptions, AHeadsetRunEndsAndWritesEyesOnlyWhenAskedTo) {
+    const ViewerOptions plain = Parse({"--xr"});
+    EXPECT_TRUE(plain.xr);
+    EXPECT_FALSE(plain.framesGiven) << "it runs until the runtime ends it";
+    EXPECT_FALSE(plain.outGiven) << "and writes no eye images";
+    const ViewerOptions asked = Parse({"--xr", "scene.ply", "--frames", "20", "--out", "eyes"});
+    EXPECT_TRUE(asked.framesGiven);
+    EXPECT_EQ(asked.frames, 20);
+    EXPECT_TRUE(asked.outGiven);
+    EXPECT_EQ(asked.outDir, "eyes");
+    const ViewerOptions script = Parse({"--xr", "--script", "run.txt", "scene.ply"});
+    EXPECT_TRUE(script.xr);
+    EXPECT_EQ(script.scriptPath, "run.txt");
 }
 
 TEST(ViewerOptions, AUrlWithUserInfoIsRefusedWithoutShowingIt) {
