@@ -56,6 +56,12 @@ float FieldScroll(const InputField& field, const TextLayout& layout, const TextL
 } // namespace
 
 const FontFace* CanvasBatcher::Font() {
+    if (m_fontGeneration != FontFace::DefaultGeneration()) {
+        // Another font: the atlases hold glyphs of the old one, which is gone.
+        m_atlases.clear();
+        m_fontGeneration = FontFace::DefaultGeneration();
+        m_fontFailed = false;
+    }
     if (m_fontFailed)
         return nullptr;
     try {
@@ -90,9 +96,10 @@ void CanvasBatcher::FinishPass() {
 
 CanvasBatcher::Atlas& CanvasBatcher::AtlasFor(const UIRect& rect, const View& view, float fontSize) {
     const int pixels = std::clamp(int(std::lround(fontSize * PixelsPerUnit(rect, view))), kMinPixelSize, kMaxPixelSize);
+    const FontFace& font = *Font();  // before looking the atlas up: a new font clears them
     Atlas& entry = m_atlases[pixels];
     if (!entry.atlas)
-        entry.atlas = std::make_unique<GlyphAtlas>(*Font(), pixels);
+        entry.atlas = std::make_unique<GlyphAtlas>(font, pixels);
     if (!entry.used) {
         // Its slot now; its final size and texels once the pass is done (FinishPass).
         const GlyphAtlas& a = *entry.atlas;

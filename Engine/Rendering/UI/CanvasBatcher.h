@@ -68,7 +68,7 @@ private:
                    UIQuadBatch& out);
     void AddInputField(const UIRect& rect, InputField& field, const View& view, UIQuadBatch& out);
     Atlas& AtlasFor(const UIRect& rect, const View& view, float fontSize);
-    // The UI font, or none (logged once) when it cannot be loaded.
+    // The UI font, or none (logged once per font setting) when it cannot be loaded.
     const FontFace* Font();
 
     TexturePool& m_pool;
@@ -76,6 +76,7 @@ private:
     TextLayout m_layout;
     std::map<int, Atlas> m_atlases;  // by pixel size
     uint64_t m_pass = 0;
+    uint64_t m_fontGeneration = 0;  // of the font the atlases were made from
     bool m_fontFailed = false;
 };
 

@@ -14,6 +14,7 @@ namespace Engine {
 namespace {
 std::string s_defaultPath;
 std::unique_ptr<FontFace> s_default;
+uint64_t s_generation = 0;
 } // namespace
 
 FontFace::FontFace(const std::string& path) : m_path(path), m_info(std::make_unique<stbtt_fontinfo>()) {
@@ -38,7 +39,10 @@ FontFace& FontFace::Default() {
 void FontFace::SetDefaultPath(std::string path) {
     s_defaultPath = std::move(path);
     s_default.reset();
+    ++s_generation;
 }
+
+uint64_t FontFace::DefaultGeneration() { return s_generation; }
 
 std::string FontFace::FindDejaVuSans() {
     const char* family = "DejaVu Sans";

@@ -26,7 +26,10 @@ public:
     // fontconfig finds it. Loaded at the first call; throws when there is none.
     static FontFace& Default();
     // Replaces the default font's file (empty: ask fontconfig again) from the next Default().
+    // The old default font is freed: whoever keeps glyphs of it watches DefaultGeneration.
     static void SetDefaultPath(std::string path);
+    // Changes whenever SetDefaultPath replaces the default font.
+    static uint64_t DefaultGeneration();
     // DejaVu Sans's file as fontconfig finds it; throws when fontconfig has no DejaVu Sans.
     static std::string FindDejaVuSans();
 

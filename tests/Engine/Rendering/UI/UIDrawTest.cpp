@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <ostream>
 #include <string>
@@ -25,6 +26,8 @@
 #include "Engine/UI/RawImage.h"
 #include "Engine/UI/RectTransform.h"
 #include "Engine/UI/Text.h"
+#include "Engine/Log/Log.h"
+#include "Support/TestFolder.h"
 
 using namespace Engine;
 
@@ -254,6 +257,40 @@ TEST_F(UIDrawTest, AGlyphTheFontLacksIsDrawnAsABox) {
     EXPECT_GE(ink.maxY - ink.minY, 10);
     // An outline: its middle is empty.
     EXPECT_EQ(At(int(ink.CentreX()), int(ink.CentreY())), Pixel{});
+}
+
+TEST_F(UIDrawTest, TheFontIsASettingAndABadOneLeavesTheRestOfTheUIDrawn) {
+    AddPanel("panel", {0, 30}, {40, 20}, {1, 0, 0, 1});
+    Text& label = *AddRect("label", {0, -20}, {120, 40}).GetSceneObject().AddComponent<Text>();
+    label.SetText("Font");
+    label.SetFontSize(24);
+    label.SetColor(Color::White());
+    auto labelInk = [&] { return Where([](Pixel p) { return p.g > 100; }); };
+    Draw();
+    const Box withDefault = labelInk();
+    ASSERT_FALSE(withDefault.Empty());
+
+    TestFolder folder;
+    const std::string bad = (folder / "not-a-font.ttf").string();
+    std::ofstream(bad) << "this is no font";
+    LogCapture log;
+    FontFace::SetDefaultPath(bad);
+    Draw();
+    Draw();
+    EXPECT_TRUE(labelInk().Empty());
+    EXPECT_EQ(At(0, 30), (Pixel{255, 0, 0})) << "the panel still draws";
+    EXPECT_EQ(log.Messages(LogLevel::Error),
+              std::vector<std::string>{"UI text is not drawn: FontFace::FontFace(): '" + bad + "' is not a TrueType font"})
+        << "said once";
+
+    // The same font named by its path draws as the default did; an empty path asks fontconfig.
+    FontFace::SetDefaultPath(FontFace::FindDejaVuSans());
+    Draw();
+    const Box named = labelInk();
+    EXPECT_EQ(named.count, withDefault.count);
+    FontFace::SetDefaultPath("");
+    Draw();
+    EXPECT_EQ(labelInk().count, withDefault.count);
 }
 
 TEST_F(UIDrawTest, AThumbnailShowsItsTextureAtItsAspectRatio) {
