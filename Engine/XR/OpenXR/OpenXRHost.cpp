@@ -123,7 +123,7 @@ struct OpenXRHost::Impl {
     bool viewsValid = false;
 
     Ref<Camera> head;
-    Transform* rightController = nullptr;
+    Ref<SceneObject> rightController;  // none once destroyed
     Ref<RayPointer> pointer;  // on the right controller's object, when it has one
 
     // A script's hand: where it aims, and the button it holds for this frame and the one
@@ -137,8 +137,9 @@ struct OpenXRHost::Impl {
         RayPointer* p = pointer.Get();
         if (!p || !rightController)
             return;
-        const Vector3 origin = rightController->Position();
-        Vector3 direction = rightController->Forward();
+        const Transform& hand = rightController->GetTransform();
+        const Vector3 origin = hand.Position();
+        Vector3 direction = hand.Forward();
         if (scriptedTarget && (*scriptedTarget - origin).Magnitude() > 1e-6f)
             direction = (*scriptedTarget - origin).Normalized();
         p->Aim(Ray{origin, direction});
@@ -361,7 +362,7 @@ const char* OpenXRHost::ReferenceSpaceName() const { return m_impl->stage ? "STA
 
 void OpenXRHost::Attach(Camera& head, Transform* rightController) {
     m_impl->head = Ref<Camera>(&head);
-    m_impl->rightController = rightController;
+    m_impl->rightController = rightController ? Ref<SceneObject>(&rightController->GetSceneObject()) : Ref<SceneObject>();
     m_impl->pointer = rightController ? Ref<RayPointer>(rightController->GetSceneObject().GetComponent<RayPointer>())
                                       : Ref<RayPointer>();
 }
@@ -465,8 +466,8 @@ void OpenXRHost::BeginFrame() {
     if (m_state == XRSessionState::Focused) {
         const std::optional<TrackedPose> aim = x.input->Sync(x.session, x.appSpace, time);
         if (aim && x.rightController) {
-            x.rightController->SetLocalPosition(aim->position);
-            x.rightController->SetLocalRotation(aim->rotation);
+            x.rightController->GetTransform().SetLocalPosition(aim->position);
+            x.rightController->GetTransform().SetLocalRotation(aim->rotation);
         }
         x.PressScripted();
         x.DrivePointer();
