@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
+#include "Engine/Host/HostBindings.h"
 #include "Engine/Net/Uri.h"
 
 namespace {
@@ -52,7 +53,9 @@ std::string ViewerOptions::Usage() {
            "  catalogUsername   ORVEX_CATALOG_USERNAME  catalog credentials go only to its scheme,\n"
            "  catalogPassword   ORVEX_CATALOG_PASSWORD  host and port (user name kivo-app when unset)\n"
            "  caBundle          ORVEX_CA_BUNDLE         a PEM file of the authorities HTTPS trusts\n"
-           "A --url on another server than defaultStreamURL's is sent without credentials.\n";
+           "A --url on another server than defaultStreamURL's is sent without credentials.\n"
+           "In a window (--window) the keys and mouse stand in for the headset:\n" +
+           Engine::HostBindingsHelp();
 }
 
 namespace {
