@@ -130,8 +130,13 @@ void CanvasBatcher::AddObject(const UIRect& rect, const View& view, UIQuadBatch&
     }
     if (const Text* text = Enabled<Text>(object); text && !text->GetText().empty()) {
         if (const FontFace* font = Font()) {
-            m_layout.LayoutUtf8(*font, text->GetText(), {text->FontSize(), text->Alignment(), true, rect.min, rect.size});
-            AddGlyphs(rect, view, text->GetColor(), 0, rect.min, rect.size, out);
+            // A label without area (a key's corner label is one) is not wrapped or clipped:
+            // its text stands at the point by its alignment.
+            const bool area = rect.size.x > 0 && rect.size.y > 0;
+            m_layout.LayoutUtf8(*font, text->GetText(), {text->FontSize(), text->Alignment(), area, rect.min, rect.size});
+            const Vector2 clipMin = area ? rect.min : Vector2(-1e30f, -1e30f);
+            const Vector2 clipSize = area ? rect.size : Vector2(2e30f, 2e30f);
+            AddGlyphs(rect, view, text->GetColor(), 0, clipMin, clipSize, out);
         }
     }
     if (InputField* field = Enabled<InputField>(object))

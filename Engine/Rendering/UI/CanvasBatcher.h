@@ -22,7 +22,8 @@ class Texture2D;
 // Turns a canvas's shown objects into quads, in hierarchy order. Per object, in this order:
 // its background (an Image, tinted by an enabled selectable beside it; or else the
 // selectable's own colour), a raw image (its texture fitted at its aspect ratio, or its colour
-// alone), a text label (wrapped and clipped to the rectangle), an input field's selection,
+// alone), a text label (wrapped and clipped to the rectangle; one whose rectangle has no area
+// stands unwrapped at that point by its alignment), an input field's selection,
 // text or placeholder, and caret. Disabled components add nothing.
 //
 // Glyphs come from atlases of the UI font at the pixel size they appear at in the view (one

@@ -243,6 +243,27 @@ TEST_F(UIDrawTest, LongTextWrapsAndIsClippedToItsRectangle) {
     EXPECT_GT(ink.maxY - ink.minY, 20);
 }
 
+TEST_F(UIDrawTest, ALabelWithoutAreaStandsAtItsPointByItsAlignment) {
+    // A key's corner label: no size, pivot and anchors at the key's top-left corner, 10 right
+    // and 5 down from it.
+    RectTransform& key = AddRect("key", {0, 0}, {80, 60});
+    RectTransform& corner = AddRect("corner", {10, -5}, {0, 0}, &key.GetTransform());
+    corner.anchorMin = corner.anchorMax = corner.pivot = {0, 1};
+    Text& label = *corner.GetSceneObject().AddComponent<Text>();
+    label.SetText("%");
+    label.SetFontSize(24);
+    label.SetColor(Color::White());
+    label.SetAlignment(TextAlignment::TopLeft);
+    Draw();
+    // The point is (-30, 25): the ink runs right of it and below it.
+    const Box ink = Ink();
+    ASSERT_FALSE(ink.Empty());
+    EXPECT_GE(ink.minX, -30);
+    EXPECT_LE(ink.minX, -26);
+    EXPECT_LE(ink.maxY, 25);
+    EXPECT_GE(ink.maxY, 15);
+}
+
 TEST_F(UIDrawTest, AGlyphTheFontLacksIsDrawnAsABox) {
     ASSERT_EQ(FontFace::Default().GlyphIndex(0x4E00), 0) << "the test needs a character the font lacks";
     Text& label = *AddRect("label", {0, 0}, {100, 40}).GetSceneObject().AddComponent<Text>();
