@@ -79,9 +79,12 @@ void MakeCornerMesh(RendererState& state) {
     state.cornerIndices.SetData(indices, 0, 6);
 }
 
-void AddOverlay(const Camera& camera, UIQuadBatch& out) {
-    const Transform& eye = camera.GetTransform();
-    const Vector3 eyePosition = eye.Position();
+// Lines and dots face the eye the view matrix gives (a headset's eye is not the camera's
+// transform).
+void AddOverlay(const Matrix4x4& worldToView, UIQuadBatch& out) {
+    const Matrix4x4 eye = worldToView.Inverse();
+    const Vector3 eyePosition = eye.MultiplyPoint3x4({0, 0, 0});
+    const Vector3 right = eye.MultiplyVector({1, 0, 0}).Normalized(), up = eye.MultiplyVector({0, 1, 0}).Normalized();
     for (const UIOverlay::Line& line : UIOverlay::Lines()) {
         const Vector3 along = line.to - line.from;
         // Broadside to the camera: across the line and across the view direction.
@@ -93,7 +96,6 @@ void AddOverlay(const Camera& camera, UIQuadBatch& out) {
         const float origin[3] = {o.x, o.y, o.z}, x[3] = {along.x, along.y, along.z}, y[3] = {across.x, across.y, across.z};
         out.AddWorld(origin, x, y, {}, {}, line.color, {});
     }
-    const Vector3 right = eye.Right(), up = eye.Up();
     for (const UIOverlay::Dot& dot : UIOverlay::Dots()) {
         const Vector3 o = dot.position - (right + up) * dot.radius;
         const Vector3 ax = right * (2 * dot.radius), ay = up * (2 * dot.radius);
@@ -118,10 +120,11 @@ void UIRenderer::Render(Camera& camera, const RenderTarget& target) {
     std::stable_sort(state.byDepth.begin(), state.byDepth.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
 
+    // The projection's y scale is 1 / tan(half the vertical field of view), whoever set it.
+    const Matrix4x4 projection = camera.ProjectionMatrix();
     CanvasBatcher::View sight;
     sight.worldToView = view;
-    sight.pixelsPerMetreAtUnitDepth =
-        float(target.Height()) / (2.0f * std::tan(camera.FieldOfView * 0.5f * 3.14159265358979f / 180.0f));
+    sight.pixelsPerMetreAtUnitDepth = float(target.Height()) * std::abs(projection(1, 1)) / 2.0f;
     sight.now = Time::RealtimeSinceStartup();
 
     state.pool.BeginPass();
@@ -133,7 +136,7 @@ void UIRenderer::Render(Camera& camera, const RenderTarget& target) {
         state.ranges.push_back({first, state.batch.Size() - first});
     }
     const size_t overlayFirst = state.batch.Size();
-    AddOverlay(camera, state.batch);
+    AddOverlay(view, state.batch);
     state.ranges.push_back({overlayFirst, state.batch.Size() - overlayFirst});
     state.batcher.FinishPass();
     state.pool.Commit();
@@ -165,7 +168,7 @@ void UIRenderer::Render(Camera& camera, const RenderTarget& target) {
     MakeCornerMesh(state);
     if (!state.program)
         state.program = GraphicsProgram(UIShaders::UIQuads());
-    const Matrix4x4 viewProjection = camera.ProjectionMatrix() * view;
+    const Matrix4x4 viewProjection = projection * view;
     state.values.resize(state.ranges.size());  // at its final size: the draws point into it
     state.draws.clear();
     for (size_t i = 0; i < state.ranges.size(); ++i) {

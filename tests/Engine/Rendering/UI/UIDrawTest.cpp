@@ -532,6 +532,28 @@ TEST_F(UIDrawTest, OverlayMarksShowForOneFrame) {
     world.RemoveRenderHook(hook);
 }
 
+TEST_F(UIDrawTest, OverlayMarksFaceTheEyeTheViewMatrixGives) {
+    // A headset sets each eye's view itself: here from 2 m to the right of the dot, looking
+    // left at it, while the camera's transform still looks along +z.
+    canvas->SetEnabled(false);
+    const Vector3 dot{0, 0, 2}, eye{2, 0, 2};
+    const Matrix4x4 pose = Matrix4x4::TRS(eye, Quaternion::LookRotation(dot - eye), Vector3::One());
+    camera->SetWorldToCameraMatrix(Matrix4x4::Scale({1, 1, -1}) * pose.Inverse());
+    UIOverlay::AddDot(dot, 0.1f, {0, 1, 0, 1});
+    UIOverlay::AddLine(dot + Vector3(0, 0.3f, -0.5f), dot + Vector3(0, 0.3f, 0.5f), 0.05f, {1, 0, 0, 1});
+    Draw();
+    camera->ResetWorldToCameraMatrix();
+    // 0.1 m at 2 m is 6.5 pixels of radius: a disc of about 130 pixels, seen face on.
+    const Box disc = Where([](Pixel p) { return p.g > 128; });
+    EXPECT_GT(disc.count, 100);
+    EXPECT_NEAR(disc.CentreX(), 0, 1);
+    EXPECT_NEAR(disc.maxX - disc.minX, disc.maxY - disc.minY, 2) << "round";
+    // The line runs across the view, 0.05 m (1.6 pixels) thick: broadside, not edge on.
+    const Box line = Where([](Pixel p) { return p.r > 128; });
+    EXPECT_GT(line.maxX - line.minX, 25);
+    EXPECT_GE(line.count, line.maxX - line.minX);
+}
+
 TEST_F(UIDrawTest, ASteadyFrameUploadsNoTextures) {
     Text& label = *AddRect("label", {0, 20}, {150, 30}).GetSceneObject().AddComponent<Text>();
     label.SetText("Steady");
