@@ -12,7 +12,8 @@
 //
 //   wait N              N frames
 //   sleep S             S seconds of real time, frames running
-//   wait-for TEXT [S]   frames until a shown label contains TEXT; S seconds at most (60)
+//   wait-for TEXT [S]   frames until a shown label or the status contains TEXT; S seconds
+//                       at most (60)
 //   click NAME          a pointer click at the centre of the shown object called NAME
 //   press BUTTON        BUTTON held for one frame: a controller button or a host key
 //   pointer on|off      shows or hides the drawn pointer ray

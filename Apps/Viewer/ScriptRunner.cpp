@@ -91,31 +91,41 @@ void ScriptRunner::RunStep(const ScriptStep& step) {
 }
 
 void ScriptRunner::Click(const ScriptStep& step) {
-    std::optional<Engine::UIRect> target;
-    for (const Engine::UIRect& rect : Engine::CanvasLayout::ShownRects())
-        if (rect.object->Name() == step.text) {
-            target = rect;
-            break;
-        }
-    if (!target)
-        throw ScriptError(step.line, "click: no shown object is called " + Quoted(step.text));
-    m_host.AimAt(target->WorldPoint(target->min + target->size * 0.5f));
-    // The host's ray decides what is clicked, as it would for a person: something standing in
-    // front of the target takes the click, so the script says so instead.
-    Engine::SceneObject* pointed = m_host.PointedObject();
-    if (!IsAtOrBelow(pointed, *target->object))
-        throw ScriptError(step.line, "click: the pointer at the centre of " + Quoted(step.text) + " meets " +
-                                         (pointed ? Quoted(pointed->Name()) : std::string("nothing")));
-    m_host.Press("trigger");
+    // A control replaced while it is clicked (a catalog rebuilding its grid) loses the click,
+    // as it would under a person's hand: the click is made again on its successor.
+    for (int attempt = 0; attempt < k_ClickAttempts; ++attempt) {
+        std::optional<Engine::UIRect> target;
+        for (const Engine::UIRect& rect : Engine::CanvasLayout::ShownRects())
+            if (rect.object->Name() == step.text) {
+                target = rect;
+                break;
+            }
+        if (!target)
+            throw ScriptError(step.line, "click: no shown object is called " + Quoted(step.text));
+        m_host.AimAt(target->WorldPoint(target->min + target->size * 0.5f));
+        // The host's ray decides what is clicked, as it would for a person: something standing
+        // in front of the target takes the click, so the script says so instead.
+        Engine::SceneObject* pointed = m_host.PointedObject();
+        if (!IsAtOrBelow(pointed, *target->object))
+            throw ScriptError(step.line, "click: the pointer at the centre of " + Quoted(step.text) + " meets " +
+                                             (pointed ? Quoted(pointed->Name()) : std::string("nothing")));
+        const Engine::Ref<Engine::SceneObject> clicked(target->object);
+        m_host.Press("trigger");
+        if (clicked && !clicked->IsDestroyScheduled())
+            return;
+    }
+    throw ScriptError(step.line, "click: " + Quoted(step.text) + " was replaced each time it was clicked");
 }
 
 void ScriptRunner::WaitFor(const ScriptStep& step) {
     const double end = m_host.RealTime() + step.seconds;
-    while (!LabelShown(step.text)) {
+    // The status counts while the menu that shows it is hidden, as it is once a scene has
+    // loaded: a script waits for "Loaded Success!" as a user reads it on reopening the menu.
+    auto status = [this] { return m_settings.statusText ? m_settings.statusText() : std::string(); };
+    while (!LabelShown(step.text) && status().find(step.text) == std::string::npos) {
         if (m_host.RealTime() >= end) {
-            const std::string status = m_settings.statusText ? m_settings.statusText() : std::string();
-            throw ScriptError(step.line, "wait-for: no shown label held " + Quoted(step.text) + " within " +
-                                             SecondsText(step.seconds) + " s; last status: " + Quoted(status));
+            throw ScriptError(step.line, "wait-for: neither a shown label nor the status held " + Quoted(step.text) + " within " +
+                                             SecondsText(step.seconds) + " s; last status: " + Quoted(status()));
         }
         m_host.RunFrame();
     }

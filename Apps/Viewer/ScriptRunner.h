@@ -11,10 +11,13 @@
 // Runs a script's steps in order against a host, echoing each step as it starts.
 class ScriptRunner {
 public:
+    static constexpr int k_ClickAttempts = 3;
+
     struct Settings {
         std::filesystem::path outDir = "."; // where shots go
         std::FILE* echo = stdout;           // none: quiet
-        // The status a failed wait-for reports alongside its timeout.
+        // The app's status line: wait-for also looks at it, shown or not, and a wait-for
+        // that times out reports it.
         std::function<std::string()> statusText;
     };
 

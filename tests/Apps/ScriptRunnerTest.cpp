@@ -46,7 +46,10 @@ public:
         if (button != "trigger" && button != "primary" && button != "grip")
             return false;
         calls.push_back("press " + std::string(button));
+        if (onPress)
+            onPress();
         RunFrame();
+        Object::FlushScheduledDestruction();
         return true;
     }
     void Type(std::string_view text) override { calls.push_back("type " + std::string(text)); }
@@ -64,6 +67,7 @@ public:
     std::optional<Vector3> aimedAt;
     std::vector<std::string> calls;
     std::function<void(int)> onFrame;
+    std::function<void()> onPress;
 };
 
 class ScriptRunnerTest : public ::testing::Test {
@@ -147,6 +151,33 @@ TEST_F(ScriptRunnerTest, AClickNeedsItsTargetShownAndInFront) {
     EXPECT_TRUE(host.calls.empty()) << "nothing was pressed";
 }
 
+TEST_F(ScriptRunnerTest, AControlReplacedWhileClickedIsClickedAgain) {
+    // The press of the first click rebuilds the button, as a catalog rebuilds its tiles.
+    std::vector<int> clicked;
+    host.onPress = [&] {
+        clicked.push_back(button->GetInstanceID());
+        if (clicked.size() == 1) {
+            Object::Destroy(button);
+            button = SceneObject::Create("Load URL Button", &canvas->GetTransform()).Get();
+            RectTransform::Of(*button).sizeDelta = {40, 20};
+        }
+    };
+    EXPECT_EQ(Run("click Load URL Button"), std::nullopt);
+    ASSERT_EQ(clicked.size(), 2u);
+    EXPECT_NE(clicked[0], clicked[1]) << "the second click went to the successor";
+    EXPECT_NEAR(host.aimedAt->x, 0, 1e-5f) << "aimed at the successor's centre";
+
+    // One that is replaced on every click ends the run.
+    host.onPress = [&] {
+        Object::Destroy(button);
+        button = SceneObject::Create("Load URL Button", &canvas->GetTransform()).Get();
+        RectTransform::Of(*button).sizeDelta = {40, 20};
+    };
+    const auto error = Run("click Load URL Button");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->second, "click: 'Load URL Button' was replaced each time it was clicked");
+}
+
 TEST_F(ScriptRunnerTest, WaitsCountFramesSecondsAndShownLabels) {
     EXPECT_EQ(Run("wait 4"), std::nullopt);
     EXPECT_EQ(host.frames, 4);
@@ -167,6 +198,11 @@ TEST_F(ScriptRunnerTest, WaitsCountFramesSecondsAndShownLabels) {
     EXPECT_EQ(Run("wait-for Loaded"), std::nullopt) << "shown already: no frame";
     EXPECT_EQ(host.frames, 3);
 
+    // The status counts, shown or not: a load hides the menu that shows it.
+    label.SetActive(false);
+    status = "Loaded Success!";
+    EXPECT_EQ(Run("wait-for Success"), std::nullopt);
+
     label.SetText("Download Failed!");
     status = "Download Failed!";
     const double start = host.time;
@@ -174,7 +210,8 @@ TEST_F(ScriptRunnerTest, WaitsCountFramesSecondsAndShownLabels) {
     ASSERT_TRUE(timedOut);
     EXPECT_EQ(timedOut->first, 2);
     EXPECT_EQ(timedOut->second,
-              "wait-for: no shown label held 'Loaded Success!' within 2 s; last status: 'Download Failed!'");
+              "wait-for: neither a shown label nor the status held 'Loaded Success!' within 2 s; last status: "
+              "'Download Failed!'");
     EXPECT_NEAR(host.time - start, 2, 0.15) << "frames ran for the timeout";
 }
 
