@@ -244,31 +244,38 @@ TEST_F(OrvexAssetUncompressedTest, HeadersThatAreNotLittleEndianFloatsAreRefused
     EXPECT_TRUE(asset.Positions.empty());
 }
 
-TEST_F(OrvexAssetUncompressedTest, AFileShortenedWhileItIsReadEndsInTheEndOfFileError) {
-    // More records than one stream buffer holds; once the first buffer is read, another
-    // writer cuts the file inside record `kept`, which lies in a later buffer.
-    const uint32_t count = uint32_t(2 * Engine::FileStream::k_BufferSize / (17 * sizeof(float)));
-    const uint32_t kept = 3 * count / 4;
+TEST_F(OrvexAssetUncompressedTest, AFileCutShortWhileItIsReadEndsInTheEndOfFileError) {
+    // Records over more than one window of the stream; after the first vertex another writer
+    // cuts the file, in a later window or ahead in the first one at a page.
+    const size_t record = 17 * sizeof(float);
+    const uint32_t count = uint32_t(Engine::FileStream::k_WindowSize / record + 1000);
     const std::string header = SplatHeader(std::to_string(count), SplatProperties());
     std::vector<float> records;
     for (uint32_t i = 0; i < count; ++i)
         AppendRecord(records, At({float(i), 0, 0}));
-    const std::string path = WriteFile("shrinking.ply", header, records);
-    ASSERT_GT(header.size() + size_t(kept) * 17 * sizeof(float), Engine::FileStream::k_BufferSize);
-    bool cut = false;
-    const auto shorten = [&](std::string_view, float) {
-        if (!cut) {
-            cut = true;
-            ASSERT_EQ(::truncate(path.c_str(), off_t(header.size() + size_t(kept) * 17 * sizeof(float) + 5)), 0);
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    for (const size_t cut : {header.size() + size_t(count - 500) * record + 5, 16 * page}) {
+        SCOPED_TRACE(cut);
+        const std::string path = WriteFile("shrinking.ply", header, records);
+        bool shortened = false;
+        const auto shorten = [&](std::string_view, float) {
+            if (!shortened) {
+                shortened = true;
+                ASSERT_EQ(::truncate(path.c_str(), off_t(cut)), 0);
+            }
+        };
+        const size_t kept = (cut - header.size()) / record;
+        OrvexAssetUncompressed loaded;
+        try {
+            loaded.LoadFromPly(path, shorten);
+            ADD_FAILURE() << "the load ended without an error";
+        } catch (const Engine::EndOfFileError& e) {
+            EXPECT_EQ(std::string(e.what()), "unexpected end of file, got " +
+                                                 std::to_string((cut - header.size()) % record) + " bytes at vertex " +
+                                                 std::to_string(kept));
         }
-    };
-    try {
-        asset.LoadFromPly(path, shorten);
-        ADD_FAILURE() << "the load ended without an error";
-    } catch (const Engine::EndOfFileError& e) {
-        EXPECT_EQ(std::string(e.what()), "unexpected end of file, got 5 bytes at vertex " + std::to_string(kept));
+        EXPECT_EQ(loaded.Positions[kept - 1], Vector3(float(kept - 1), 0, 0)) << "every whole record before the cut";
     }
-    EXPECT_EQ(asset.Positions[kept - 1], Vector3(float(kept - 1), 0, 0)) << "every whole record before the cut";
 }
 
 TEST_F(OrvexAssetUncompressedTest, BoundsGrowAroundEveryPosition) {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 #include "Engine/Core/Errors.h"
@@ -33,10 +38,10 @@ protected:
 
 } // namespace
 
-TEST_F(FileStreamTest, ReadsAcrossBuffersGiveTheFileBytesInOrder) {
-    // Requests of odd sizes straddle each buffer boundary at a different offset; one
-    // request larger than a buffer spans two boundaries.
-    const size_t w = FileStream::k_BufferSize;
+TEST_F(FileStreamTest, ReadsAcrossWindowsGiveTheFileBytesInOrder) {
+    // Requests of odd sizes straddle each window boundary at a different offset; one
+    // request larger than a window spans two boundaries.
+    const size_t w = FileStream::k_WindowSize;
     const size_t length = 3 * w + 1001;
     FileStream stream(Write("windows.bin", length));
     EXPECT_EQ(stream.Length(), length);
@@ -61,7 +66,7 @@ TEST_F(FileStreamTest, ReadsAcrossBuffersGiveTheFileBytesInOrder) {
 }
 
 TEST_F(FileStreamTest, ShortAndEmptyFilesEndWithTheirBytes) {
-    for (size_t length : {size_t(0), size_t(1), FileStream::k_BufferSize}) {
+    for (size_t length : {size_t(0), size_t(1), FileStream::k_WindowSize}) {
         FileStream stream(Write("short.bin", length));
         std::vector<char> chunk(length + 10);
         EXPECT_EQ(stream.Read(chunk.data(), chunk.size()), length);
@@ -71,9 +76,9 @@ TEST_F(FileStreamTest, ShortAndEmptyFilesEndWithTheirBytes) {
 }
 
 TEST_F(FileStreamTest, AMovedStreamKeepsReadingWhereItWas) {
-    FileStream first(Write("moved.bin", FileStream::k_BufferSize + 10));
+    FileStream first(Write("moved.bin", FileStream::k_WindowSize + 10));
     const std::string bytes = m_bytes;
-    std::vector<char> chunk(FileStream::k_BufferSize);
+    std::vector<char> chunk(FileStream::k_WindowSize);
     ASSERT_EQ(first.Read(chunk.data(), 5), 5u);
     FileStream second(std::move(first));
     ASSERT_EQ(second.Read(chunk.data(), chunk.size()), chunk.size());
@@ -81,29 +86,77 @@ TEST_F(FileStreamTest, AMovedStreamKeepsReadingWhereItWas) {
     FileStream third(Write("other.bin", 3));
     third = std::move(second);
     EXPECT_EQ(third.Read(chunk.data(), 100), 5u);
-    EXPECT_EQ(std::string(chunk.data(), 5), bytes.substr(FileStream::k_BufferSize + 5));
+    EXPECT_EQ(std::string(chunk.data(), 5), bytes.substr(FileStream::k_WindowSize + 5));
 }
 
-TEST_F(FileStreamTest, AFileShortenedBetweenBuffersEndsWhereItWasCut) {
-    // Cut by another writer once the first buffer is read: the stream gives what is left
-    // and then its end, where a mapping of the file would raise SIGBUS.
-    const size_t b = FileStream::k_BufferSize;
-    const std::string path = Write("shrinking.bin", 3 * b);
-    for (const size_t cut : {b + b / 2, b, size_t(10)}) {
-        SCOPED_TRACE(cut);
-        Write("shrinking.bin", 3 * b);
+TEST_F(FileStreamTest, AFileCutShortWhileReadEndsTheStreamNotTheProcess) {
+    // Another writer cuts the file once 100 bytes of the first window are read; a mapping
+    // touched past the new end would raise SIGBUS.
+    const size_t w = FileStream::k_WindowSize;
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    const size_t ahead = 16 * page;
+    struct Case {
+        const char* what;
+        size_t cut;
+        size_t ends; // where the stream ends
+    };
+    const Case cases[] = {
+        {"in a later window", w + ahead + 10, w + ahead + 10},
+        {"at the end of the window", w, w},
+        {"behind the position", 10, 100},
+        {"ahead in the window, at a page", ahead, ahead},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Write("shrinking.bin", w + 2 * ahead);
         FileStream stream(path);
-        std::vector<char> chunk(b);
+        std::vector<char> chunk(4093);
         ASSERT_EQ(stream.Read(chunk.data(), 100), 100u);
-        ASSERT_EQ(::truncate(path.c_str(), off_t(cut)), 0);
-        EXPECT_EQ(stream.Length(), 3 * b) << "the length it had when opened";
+        ASSERT_EQ(::truncate(path.c_str(), off_t(c.cut)), 0);
         std::string got(chunk.data(), 100);
-        for (size_t read; (read = stream.Read(chunk.data(), 4093)) > 0;)
+        for (size_t read; (read = stream.Read(chunk.data(), chunk.size())) > 0;)
             got.append(chunk.data(), read);
-        EXPECT_EQ(got, m_bytes.substr(0, std::max(cut, b)));
+        EXPECT_TRUE(got == m_bytes.substr(0, c.ends)) << got.size() << " bytes";
         EXPECT_EQ(stream.ReadByte(), -1);
-        EXPECT_EQ(stream.Position(), std::max(cut, b));
+        EXPECT_EQ(stream.Position(), c.ends);
+        EXPECT_EQ(stream.Length(), w + 2 * ahead) << "the length it had when opened";
     }
+
+    // Cut inside a page ahead: that page's tail reads as zeros until the next page shows
+    // the cut, and the stream ends there.
+    const size_t cut = ahead + 10;
+    const std::string path = Write("shrinking.bin", w + 2 * ahead);
+    FileStream stream(path);
+    std::vector<char> chunk(100);
+    ASSERT_EQ(stream.Read(chunk.data(), 100), 100u);
+    ASSERT_EQ(::truncate(path.c_str(), off_t(cut)), 0);
+    std::string got(chunk.data(), 100);
+    for (size_t read; (read = stream.Read(chunk.data(), chunk.size())) > 0;)
+        got.append(chunk.data(), read);
+    ASSERT_GE(got.size(), cut);
+    EXPECT_LE(got.size(), ahead + page);
+    EXPECT_TRUE(got.substr(0, cut) == m_bytes.substr(0, cut));
+    EXPECT_EQ(got.find_first_not_of('\0', cut), std::string::npos);
+    EXPECT_EQ(stream.ReadByte(), -1);
+}
+
+TEST_F(FileStreamTest, ABusErrorOutsideTheStreamsWindowsStillEndsTheProcess) {
+    // The handler that keeps a cut window readable must not swallow anyone else's fault.
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    const std::string path = Write("watched.bin", 3 * 4096);
+    const std::string other = Write("other.bin", 3 * 4096);
+    EXPECT_EXIT(
+        {
+            FileStream stream(path);
+            char byte = 0;
+            stream.Read(&byte, 1); // a window watched
+            const int fd = ::open(other.c_str(), O_RDONLY);
+            void* mapped = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
+            if (fd < 0 || mapped == MAP_FAILED || ::truncate(other.c_str(), 0) != 0)
+                std::_Exit(1);
+            std::_Exit(static_cast<volatile const char*>(mapped)[2 * 4096]);
+        },
+        ::testing::KilledBySignal(SIGBUS), "");
 }
 
 TEST_F(FileStreamTest, MissingFilesAndFoldersAreFileErrors) {
