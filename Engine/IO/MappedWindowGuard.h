@@ -10,8 +10,8 @@ namespace Engine {
 // file short under it. An access past the file's new end raises SIGBUS; while the window is
 // watched, a process-wide handler puts zero pages in place of the window's pages from the
 // faulting one on, the access is made again and reads zeros, and CutAt() tells where the
-// zeros start. Faults anywhere else go on to the handler that was there before. Move-less;
-// one window at a time.
+// zeros start. Faults anywhere else go on to the handler that was there before. Neither
+// copied nor moved; one window at a time.
 class MappedWindowGuard {
 public:
     MappedWindowGuard();
