@@ -14,7 +14,7 @@ using Kelvane::OnScreenKeyboard::OnScreenKeyboard;
 using namespace MenuWidgets;
 
 namespace {
-constexpr float k_Key = 64;
+constexpr float k_Key = 70;
 constexpr float k_Gap = 8;
 constexpr float k_Margin = 20;
 
@@ -32,16 +32,16 @@ using Row = std::vector<KeyPlace>;
 const std::vector<Row>& Rows() {
     static const std::vector<Row> rows = {
         {{"1", "!"}, {"2", "@"}, {"3", "#"}, {"4", "$"}, {"5", "%"}, {"6", "^"}, {"7", "&"}, {"8", "*"},
-         {"9", "("}, {"0", ")"}, {"Back", "", 160, &OnScreenKeyboard::backspaceButton}},
+         {"9", "("}, {"0", ")"}, {"Back", "", 120, &OnScreenKeyboard::backspaceButton}},
         {{"q"}, {"w"}, {"e"}, {"r"}, {"t"}, {"y"}, {"u"}, {"i"}, {"o"}, {"p"},
-         {"Delete", "", 160, &OnScreenKeyboard::deleteButton}},
+         {"Delete", "", 120, &OnScreenKeyboard::deleteButton}},
         {{"Caps", "", 100, &OnScreenKeyboard::capsLockButton}, {"a"}, {"s"}, {"d"}, {"f"}, {"g"}, {"h"}, {"j"},
-         {"k"}, {"l"}, {"Enter", "", 148, &OnScreenKeyboard::enterButton}},
-        {{"Shift", "", 136, &OnScreenKeyboard::shiftButton}, {"z"}, {"x"}, {"c"}, {"v"}, {"b"}, {"n"}, {"m"},
+         {"k"}, {"l"}, {"Enter", "", 110, &OnScreenKeyboard::enterButton}},
+        {{"Shift", "", 120, &OnScreenKeyboard::shiftButton}, {"z"}, {"x"}, {"c"}, {"v"}, {"b"}, {"n"}, {"m"},
          {"."}, {"/"}, {":"}},
         {{"-"}, {"_"}, {"@"}, {"?"}, {"="}, {"&"}, {"%"},
          {"Left", "", 100, &OnScreenKeyboard::leftArrowButton},
-         {"Space", "", 176, &OnScreenKeyboard::spaceButton},
+         {"Space", "", 150, &OnScreenKeyboard::spaceButton},
          {"Right", "", 100, &OnScreenKeyboard::rightArrowButton}},
     };
     return rows;

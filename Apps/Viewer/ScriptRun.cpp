@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "Assets/Scripts/ShellConfig.h"
+#include "DefaultScene.h"
 #include "Engine/Dialogs/FileBrowser.h"
 #include "Engine/Dialogs/ScriptedFileDialog.h"
 #include "Engine/Gpu/RenderTexture.h"
@@ -31,11 +32,11 @@ int RunScript(const ViewerOptions& o) {
     }
 
     Engine::World world;
-    // A scene file given beside the script is what the file dialog picks; without one the
-    // dialog stays open, as it would for a user who never chooses.
+    // The file dialog picks the scene file given beside the script, else the built-in default
+    // scene; in a window without a file a person picks in the desktop's own dialog.
     auto dialog = std::make_shared<Engine::ScriptedFileDialog>();
-    if (!o.scenePath.empty())
-        dialog->QueueSuccess({fs::absolute(o.scenePath).string()});
+    if (!o.window || !o.scenePath.empty())
+        dialog->QueueSuccess({fs::absolute(o.scenePath.empty() ? DefaultScene::CachedPly() : o.scenePath).string()});
     Engine::FileBrowser::SetBackend(o.window && o.scenePath.empty() ? nullptr : dialog);
 
     std::unique_ptr<Engine::Window> window;

@@ -104,10 +104,13 @@ int ViewerApp::Run() {
     clock.Step(world); // start steps: the catalog fetch begins, the menu is placed
     console.EndFrame();
 
+    bool defaultScene = false;
+    bool menuOpened = false;
     if (!o.url.empty()) {
         road.StartUrl(o.url);
     } else if (!o.catalog) {
         std::string path = o.scenePath;
+        defaultScene = path.empty();
         if (path.empty()) {
             path = DefaultScene::CachedPly();
             console.Out("default scene: " + path);
@@ -158,6 +161,13 @@ int ViewerApp::Run() {
             continue;
         }
         if (drawn) {
+            // The default scene greets a user with the menu open in front of it, looking level.
+            if (defaultScene && !menuOpened) {
+                scene.MainCamera().GetTransform().SetLocalRotation(Engine::Quaternion::Identity());
+                scene.Menu().SetMenuState(true);
+                menuOpened = true;
+                continue;
+            }
             if (!summarised) {
                 console.Out(Summary(*scene.Loader().activeAsset));
                 summarised = true;
