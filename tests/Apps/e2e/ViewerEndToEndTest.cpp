@@ -16,7 +16,7 @@
 
 #include "Support/NginxServer.h"
 #include "Support/TestFolder.h"
-#include "ViewerRun.h"
+#include "ViewerProcess.h"
 
 using Orvex::Test::NginxServer;
 namespace fs = std::filesystem;
@@ -111,6 +111,12 @@ double MeanDifference(const Image& a, const Image& b, double x0, double y0, doub
     return sum / double(count);
 }
 
+// What a run of the viewer returned and printed (stdout, then stderr).
+struct ViewerOutcome {
+    int exitCode = -1;
+    std::string output;
+};
+
 class ViewerEndToEndTest : public ::testing::Test {
 protected:
     ViewerEndToEndTest() {
@@ -145,24 +151,28 @@ protected:
             "caBundle": ")" + server->CertificatePath() + R"("})");
     }
 
+    // Runs the viewer in the test's folder with a configuration of it; keeps what it printed.
+    ViewerOutcome Viewer(const std::vector<std::string>& args, const std::string& config = "shell.json") {
+        const ViewerProcess::Result result =
+            ViewerProcess::Run(folder.Path(), args, {{"ORVEX_CONFIG", (folder / config).string()}});
+        ViewerOutcome run{result.exitCode, result.out + result.err};
+        logs.push_back(run.output);
+        return run;
+    }
+
     // Runs a script; its shots land in the test's folder.
-    ViewerRun RunScript(const std::string& name, const std::string& script, std::vector<std::string> extra = {},
+    ViewerOutcome RunScript(const std::string& name, const std::string& script, std::vector<std::string> extra = {},
                         const std::string& config = "shell.json") {
         WriteFile(folder / (name + ".txt"), script);
         std::vector<std::string> args = {"--script", (folder / (name + ".txt")).string(), "--out", folder.Path().string(),
                                          "--width", std::to_string(kWidth), "--height", std::to_string(kHeight)};
         args.insert(args.end(), extra.begin(), extra.end());
-        ViewerRun run = ViewerRun::Start(args,
-                                         {{"ORVEX_CONFIG", (folder / config).string()},
-                                          {"XDG_CACHE_HOME", (folder / "cache").string()}},
-                                         folder / (name + ".log"));
-        logs.push_back(run.output);
-        return run;
+        return Viewer(args, config);
     }
 
     // The file road: the dialog picks the PLY file, the menu hides, the scene shows.
     Image FileRoadFrame() {
-        const ViewerRun run = RunScript("file-road", std::string("click Open File Button\nwait 10\n") + kLookAtScene +
+        const ViewerOutcome run = RunScript("file-road", std::string("click Open File Button\nwait 10\n") + kLookAtScene +
                                                          "\nwait 3\nshot file-road.png\n",
                                         {(folder / "train.ply").string()});
         EXPECT_EQ(run.exitCode, 0) << run.output;
@@ -200,7 +210,7 @@ TEST_F(ViewerEndToEndTest, ACatalogTileAndATypedZipUrlShowTheFileRoadsFrame) {
     const Image reference = FileRoadFrame();
 
     // (a) The catalog: both captions, then the second tile, a ZIP behind Basic auth.
-    const ViewerRun tile = RunScript("catalog", std::string(
+    const ViewerOutcome tile = RunScript("catalog", std::string(
         "click Refresh Catalog Button\n"
         "wait-for Garden\n"
         "wait-for Station\n"
@@ -212,7 +222,7 @@ TEST_F(ViewerEndToEndTest, ACatalogTileAndATypedZipUrlShowTheFileRoadsFrame) {
 
     // (b) The ZIP's URL typed on the on-screen keyboard, then Load URL.
     const std::string url = server->Url("/scenes/train.zip");
-    const ViewerRun typed = RunScript("typed-url", "click URL Input Field\n" + ClickKeys(url) +
+    const ViewerOutcome typed = RunScript("typed-url", "click URL Input Field\n" + ClickKeys(url) +
                                                        "click Key Enter\n"
                                                        "click Load URL Button\n"
                                                        "wait-for Loaded Success!\n" +
@@ -230,7 +240,7 @@ TEST_F(ViewerEndToEndTest, ACatalogTileAndATypedZipUrlShowTheFileRoadsFrame) {
 }
 
 TEST_F(ViewerEndToEndTest, TheMenuToggleHidesAndShowsTheMenu) {
-    const ViewerRun run = RunScript("toggle", "wait 3\npress primary\nshot hidden.png\npress primary\nshot shown.png\n");
+    const ViewerOutcome run = RunScript("toggle", "wait 3\npress primary\nshot hidden.png\npress primary\nshot shown.png\n");
     ASSERT_EQ(run.exitCode, 0) << run.output;
     const Image hidden = ReadPng(folder / "hidden.png"), shown = ReadPng(folder / "shown.png");
     // The menu stands in the middle of the view, 2 m ahead.
@@ -238,7 +248,7 @@ TEST_F(ViewerEndToEndTest, TheMenuToggleHidesAndShowsTheMenu) {
     EXPECT_LT(MeanDifference(hidden, shown, 0, 0, 0.15, 1), 1) << "the view beside the menu is the same";
 
     // A step that cannot run ends the run with its line and reason.
-    const ViewerRun failed = RunScript("missing", "wait 1\npress primary\nclick Load URL Button\n");
+    const ViewerOutcome failed = RunScript("missing", "wait 1\npress primary\nclick Load URL Button\n");
     EXPECT_EQ(failed.exitCode, 1);
     EXPECT_NE(failed.output.find("missing.txt:3: click: no shown object is called 'Load URL Button'"), std::string::npos)
         << failed.output;
@@ -248,7 +258,7 @@ TEST_F(ViewerEndToEndTest, AWrongPasswordShowsTheFailureAndTheSceneStays) {
     const Image reference = FileRoadFrame();
     WriteConfig("wrong.json", "not-the-password");
     // The first tile needs no credentials; the second one's server refuses the wrong ones.
-    const ViewerRun run = RunScript("wrong-password", std::string(
+    const ViewerOutcome run = RunScript("wrong-password", std::string(
         "wait-for Garden\n"
         "click Tile 0\n"
         "wait-for Loaded Success!\n"
@@ -274,17 +284,13 @@ TEST_F(ViewerEndToEndTest, ACommandLineCatalogElsewhereGetsNoConfiguredCredentia
     options.password = kPassword;
     NginxServer other(options);
     other.WriteFile("catalog.json", R"([{"title": "Elsewhere", "thumbnailUrl": "", "splatUrl": ""}])");
-    const std::vector<std::pair<std::string, std::string>> env = {{"ORVEX_CONFIG", (folder / "shell.json").string()},
-                                                                  {"XDG_CACHE_HOME", (folder / "cache").string()}};
-    const ViewerRun elsewhere = ViewerRun::Start({"--catalog", other.Url("/catalog.json")}, env, folder / "elsewhere.log");
-    logs.push_back(elsewhere.output);
+    const ViewerOutcome elsewhere = Viewer({"--catalog", other.Url("/catalog.json")});
     // The other server knows the configured credentials too: it refuses what it got instead,
     // the catalog's built-in user name without a password.
     EXPECT_EQ(elsewhere.exitCode, 1) << elsewhere.output;
     EXPECT_EQ(other.AccessLogLines(1), std::vector<std::string>{"GET /catalog.json 401 auth=yes accept-encoding=identity"});
 
-    const ViewerRun configured = ViewerRun::Start({"--catalog"}, env, folder / "configured.log");
-    logs.push_back(configured.output);
+    const ViewerOutcome configured = Viewer({"--catalog"});
     EXPECT_EQ(configured.exitCode, 0) << configured.output;
     EXPECT_NE(configured.output.find("tile 1: Station"), std::string::npos) << configured.output;
     const std::vector<std::string> access = server->AccessLogLines(1);
