@@ -7,10 +7,16 @@
 // memory, drawn by an OrvexRenderer through the camera loop, seen from 8 units outside the
 // cube by eyes 63 mm apart. Eye images: 1440x1584 (a current headset's recommended size) unless
 // --width/--height say otherwise; fields of view 50 degrees out and down, 45 in and up.
-// It also times the mono frame with its sort skipped, so the sort's share of a frame shows
-// what sorting once for both eyes would save. Last line: `RESULT stereo_vs_mono_1M R`.
-// `--frames N` (default 10), `--out DIR` writes both eye images.
+// It also times the mono frame with its sort skipped and the stereo frame with one sort for
+// both eyes (the right eye drawn in the left one's order), all four kinds interleaved, which
+// says what a shared sort would save; and counts what it would cost: of the splats drawn one
+// after another onto the same 16-pixel tile in the left eye's order, the pairs the right eye's
+// own sort puts the other way round, for parallel and canted eyes, outside the cloud and inside
+// it (all of them, and those within 1.5 m of the head).
+// Last line: `RESULT stereo_vs_mono_1M R`. `--frames N` (default 10), `--out DIR` writes both
+// eye images.
 
+#include "Engine/Gpu/CommandBuffer.h"
 #include "Engine/Gpu/RenderTexture.h"
 #include "Engine/Gpu/SystemInfo.h"
 #include "Engine/Rendering/Camera.h"
@@ -23,6 +29,7 @@
 #include "Runtime/Assets/OrvexAssetUncompressed.h"
 #include "Runtime/Renderer/OrvexRenderer.h"
 #include "Runtime/Settings/BuiltInSettings.h"
+#include "Runtime/Sorting/ISorterResource.h"
 
 #include <algorithm>
 #include <chrono>
@@ -110,22 +117,41 @@ int main(int argc, char** argv) {
     camera.NearClipPlane = 0.05f;
     RenderTexture eyeTargets[2] = {RenderTexture(width, height, "left eye"), RenderTexture(width, height, "right eye")};
     // Eye poses and fields of view as a runtime gives them (OpenXR convention), the left
-    // eye's field of view wider outward, the right one's its mirror.
+    // eye's field of view wider outward, the right one's its mirror; canted eyes turn outward
+    // by `cant` degrees each.
     struct Eye {
         TrackedPose pose;
         Matrix4x4 projection;
     };
     const float out_ = 50 * k_degrees, in = 45 * k_degrees, up = 45 * k_degrees, down = -50 * k_degrees;
-    const Eye eyes[2] = {
-        {TrackedPose::FromOpenXR(0, 0, 0, 1, -k_ipd / 2, 0, 8), ProjectionFromFov(-out_, in, up, down, 0.05f, 1000)},
-        {TrackedPose::FromOpenXR(0, 0, 0, 1, k_ipd / 2, 0, 8), ProjectionFromFov(-in, out_, up, down, 0.05f, 1000)},
+    auto eyePair = [&](Vector3 head, float cant) {
+        std::vector<Eye> pair;
+        for (int e = 0; e < 2; ++e) {
+            const float side = e == 0 ? -1.0f : 1.0f;
+            const float h = -side * cant * k_degrees / 2;  // about +Y: positive turns left
+            pair.push_back({TrackedPose::FromOpenXR(0, std::sin(h), 0, std::cos(h), head.x + side * k_ipd / 2, head.y,
+                                                    -head.z),
+                            e == 0 ? ProjectionFromFov(-out_, in, up, down, 0.05f, 1000)
+                                   : ProjectionFromFov(-in, out_, up, down, 0.05f, 1000)});
+        }
+        return pair;
     };
+    const std::vector<Eye> eyes = eyePair({0, 0, -8}, 0);
 
-    int eyeCount = 2;
+    // The eyes drawn this frame, and whether each runs the sort (the sorter's command buffer,
+    // attached to the camera at its first render) or draws with the order the last sort left.
+    std::vector<Eye> shown = eyes;
+    std::vector<bool> sorts = {true, true};
+    CommandBuffer* sortCommands = nullptr;
     world.AddRenderHook([&] {
-        for (int e = 0; e < eyeCount; ++e) {
-            camera.SetWorldToCameraMatrix(eyes[e].pose.WorldToView());
-            camera.SetProjectionMatrix(eyes[e].projection);
+        for (size_t e = 0; e < shown.size(); ++e) {
+            if (sortCommands) {
+                camera.RemoveCommandBuffer(CameraEvent::BeforeForwardAlpha, sortCommands);
+                if (sorts[e])
+                    camera.AddCommandBuffer(CameraEvent::BeforeForwardAlpha, sortCommands);
+            }
+            camera.SetWorldToCameraMatrix(shown[e].pose.WorldToView());
+            camera.SetProjectionMatrix(shown[e].projection);
             camera.TargetTexture = eyeTargets[e];
             CameraRenderLoop::Render(camera);
         }
@@ -134,44 +160,98 @@ int main(int argc, char** argv) {
     // The renderer binds and uploads the asset in its first frame; one frame of each kind
     // builds the pipelines.
     world.Step(1.0 / 60);
-    auto timeFrame = [&](int count) {
-        eyeCount = count;
+    if (camera.CommandBuffers(CameraEvent::BeforeForwardAlpha).size() != 1) {
+        std::fprintf(stderr, "bench_stereo: the sorter attached no command buffer to the camera\n");
+        return 1;
+    }
+    sortCommands = camera.CommandBuffers(CameraEvent::BeforeForwardAlpha).front();
+    auto timeFrame = [&](std::vector<bool> sorting) {
+        shown.assign(eyes.begin(), eyes.begin() + sorting.size());
+        sorts = std::move(sorting);
         const auto t0 = Clock::now();
         world.Step(1.0 / 60);
         return Ms(Clock::now() - t0);
     };
-    timeFrame(2);
-    timeFrame(1);
-
-    std::vector<double> stereo, mono;
-    for (int i = 0; i < frames; ++i) {
-        stereo.push_back(timeFrame(2));
-        mono.push_back(timeFrame(1));
+    // Interleaved, so that a machine busy with other work weighs on every kind alike.
+    std::vector<double> stereo, mono, unsorted, shared;
+    for (int i = -1; i < frames; ++i) {
+        const double s2 = timeFrame({true, true}), m1 = timeFrame({true}), u1 = timeFrame({false}),
+                     sh = timeFrame({true, false});
+        if (i < 0)
+            continue;
+        stereo.push_back(s2);
+        mono.push_back(m1);
+        unsorted.push_back(u1);
+        shared.push_back(sh);
     }
     if (!out.empty()) {
-        timeFrame(2);
+        timeFrame({true, true});
         PngFile::Write(out / "stereo_eye0.png", eyeTargets[0]);
         PngFile::Write(out / "stereo_eye1.png", eyeTargets[1]);
     }
-    // The same mono frame with the order kept from its last sort: the draw alone.
-    renderer.SortMode = OrvexSortMode::SortEveryNFrames;
-    renderer.SortRefreshRate = 1000000;
-    timeFrame(1);
-    std::vector<double> unsorted;
-    for (int i = 0; i < frames; ++i)
-        unsorted.push_back(timeFrame(1));
-
-    const double s = Median(stereo), m = Median(mono), u = Median(unsorted);
-    std::printf("device: %s; %u splats, SH 3; eye images %ux%u; %d frames per figure\n",
+    // What one sort for both eyes would draw: how far each eye's own order is from the other's.
+    // Both sorts key on view-space z along each eye's forward axis.
+    auto orderFor = [&](const Eye& eye) {
+        shown = {eye};
+        world.Step(1.0 / 60);
+        return renderer.SorterResource()->OrderBuffer().template GetData<uint32_t>();
+    };
+    struct View {
+        const char* name;
+        Vector3 head;
+        float cant;
+    };
+    for (const View v : {View{"outside, parallel eyes", {0, 0, -8}, 0}, View{"outside, eyes canted 10 degrees", {0, 0, -8}, 10},
+                         View{"inside, parallel eyes", {0, 0, 0}, 0}, View{"inside, eyes canted 10 degrees", {0, 0, 0}, 10}}) {
+        const std::vector<Eye> pair = eyePair(v.head, v.cant);
+        const std::vector<uint32_t> left = orderFor(pair[0]), right = orderFor(pair[1]);
+        // Blending goes wrong where two splats that cover the same pixels are drawn the other
+        // way round: for each 16-pixel tile of the left eye's image, each splat drawn there in
+        // the shared (left) order against the one drawn there before it.
+        std::vector<uint32_t> rankRight(k_splats);
+        for (uint32_t i = 0; i < k_splats; ++i)
+            rankRight[right[i]] = i;
+        const Matrix4x4 viewProjection = pair[0].projection * pair[0].pose.WorldToView();
+        const uint32_t tilesX = (width + 15) / 16, tilesY = (height + 15) / 16;
+        std::vector<uint32_t> lastInTile(size_t(tilesX) * tilesY, UINT32_MAX);
+        uint64_t pairs = 0, inverted = 0, nearPairs = 0, nearInverted = 0;
+        for (uint32_t i = 0; i < k_splats; ++i) {
+            const uint32_t splat = left[i];
+            const Vector4 clip = viewProjection * Vector4(asset->Positions[splat].x, asset->Positions[splat].y,
+                                                          asset->Positions[splat].z, 1);
+            if (clip.w <= 0.05f || std::abs(clip.x) > clip.w || std::abs(clip.y) > clip.w)
+                continue;
+            const uint32_t tx = std::min(tilesX - 1, uint32_t((clip.x / clip.w + 1) * 0.5f * width / 16));
+            const uint32_t ty = std::min(tilesY - 1, uint32_t((clip.y / clip.w + 1) * 0.5f * height / 16));
+            uint32_t& before = lastInTile[size_t(ty) * tilesX + tx];
+            if (before != UINT32_MAX) {
+                const bool wrong = rankRight[before] > rankRight[splat];
+                ++pairs;
+                inverted += wrong;
+                if (Vector3::Distance(asset->Positions[splat], v.head) < 1.5f) {
+                    ++nearPairs;
+                    nearInverted += wrong;
+                }
+            }
+            before = splat;
+        }
+        std::printf("one order for both eyes, %-32s %6.3f%% of overlapping pairs drawn in the wrong order for "
+                    "the right eye; within 1.5 m of the head: %6.3f%% of %llu\n",
+                    v.name, pairs ? 100.0 * inverted / pairs : 0.0, nearPairs ? 100.0 * nearInverted / nearPairs : 0.0,
+                    static_cast<unsigned long long>(nearPairs));
+    }
+    const double st = Median(stereo), m = Median(mono), u = Median(unsorted), sh = Median(shared);
+    std::printf("device: %s; %u splats, SH 3; eye images %ux%u; %d frames per figure (medians)\n",
                 SystemInfo::GraphicsDeviceName().c_str(), k_splats, width, height, frames);
-    std::printf("stereo frame (two eyes, each sorted) %8.1f ms\n", s);
-    std::printf("mono frame (one eye)                 %8.1f ms   baseline\n", m);
-    std::printf("mono frame, sort skipped             %8.1f ms   so one sort takes %.1f ms (%.0f%% of the mono frame)\n",
-                u, m - u, 100 * (m - u) / m);
-    std::printf("stereo with one sort for both eyes   %8.1f ms   (estimate: stereo minus one sort, %.0f%% saved)\n",
-                s - (m - u), 100 * (m - u) / s);
+    std::printf("stereo frame, each eye sorted   %8.1f ms\n", st);
+    std::printf("mono frame (one eye)            %8.1f ms   baseline\n", m);
+    std::printf("mono frame, sort skipped        %8.1f ms   one sort: %.1f ms, %.0f%% of the mono frame\n", u, m - u,
+                100 * (m - u) / m);
+    std::printf("stereo frame, one sort for both %8.1f ms   %.0f%% less than sorting per eye\n", sh,
+                100 * (st - sh) / st);
+
     for (RenderTexture& target : eyeTargets)
         target.Dispose();
-    std::printf("RESULT stereo_vs_mono_1M %.3f\n", s / m);
+    std::printf("RESULT stereo_vs_mono_1M %.3f\n", st / m);
     return 0;
 }
