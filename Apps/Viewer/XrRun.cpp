@@ -127,9 +127,16 @@ int RunXr(const ViewerOptions& o) {
         fs::create_directories(o.outDir);
 
     int written = 0;
-    bool exitAsked = false;
+    bool exitAsked = false, late = false;
     Orvex::OrvexRenderer& renderer = scene.Renderer();
+    // A run asked for a number of frames waits for the scene as long as a desktop run does.
+    const auto deadline = Clock::now() + std::chrono::duration<double>(o.timeoutSeconds);
     while (frame()) {
+        if (o.framesGiven && !exitAsked && written == 0 && Clock::now() > deadline) {
+            std::fprintf(stderr, "orvex-viewer: no scene arrived within %.0f s\n", o.timeoutSeconds);
+            host.RequestExit();
+            exitAsked = late = true;
+        }
         if (host.LastFrameSubmitted() && renderer.Valid() && !exitAsked) {
             if (o.outGiven)
                 WriteEyes(host, o.outDir, written);
@@ -144,5 +151,5 @@ int RunXr(const ViewerOptions& o) {
     if (o.outGiven)
         std::printf(", eye images in %s", fs::absolute(o.outDir).c_str());
     std::printf("\n");
-    return 0;
+    return late ? 1 : 0;
 }
