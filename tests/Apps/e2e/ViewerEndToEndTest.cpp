@@ -230,7 +230,18 @@ TEST_F(ViewerEndToEndTest, ACatalogTileAndATypedZipUrlShowTheFileRoadsFrame) {
     ASSERT_EQ(typed.exitCode, 0) << typed.output;
     const double typedPsnr = Psnr(ReadPng(folder / "typed-url.png"), reference);
     EXPECT_GE(typedPsnr, 40) << "URL road against the file road";
-    std::printf("PSNR against the file road: catalog tile %.1f dB, typed URL %.1f dB\n", tilePsnr, typedPsnr);
+
+    // The same URL typed on the physical keyboard into the system keyboard, which the loader
+    // mirrors into the URL field while it is open (after its first 0.2 s).
+    const ViewerOutcome system = RunScript("system-keyboard", "click System Keyboard Button\ntype " + url +
+                                                                  "\nsleep 0.5\nclick Load URL Button\n"
+                                                                  "wait-for Loaded Success!\n" +
+                                                                  kLookAtScene + "\nwait 5\nshot system-keyboard.png\n");
+    ASSERT_EQ(system.exitCode, 0) << system.output;
+    const double systemPsnr = Psnr(ReadPng(folder / "system-keyboard.png"), reference);
+    EXPECT_GE(systemPsnr, 40) << "URL road from the system keyboard against the file road";
+    std::printf("PSNR against the file road: catalog tile %.1f dB, on-screen keys %.1f dB, system keyboard %.1f dB\n",
+                tilePsnr, typedPsnr, systemPsnr);
 
     // Both went through Basic auth; the thumbnails came with the catalog's credentials.
     const std::vector<std::string> access = server->AccessLogLines();
