@@ -21,14 +21,12 @@ extern char** environ;
 
 namespace fs = std::filesystem;
 
-namespace {
-std::string ReadFile(const fs::path& path) {
+std::string ReadWholeFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
-} // namespace
 
 std::vector<std::string> ViewerProcess::Result::ErrLines() const {
     std::vector<std::string> lines;
@@ -158,8 +156,8 @@ ViewerProcess::Result ViewerProcess::Wait(double patience) {
             m_terminalOutput.append(buffer, size_t(got));
         result.out = m_terminalOutput;
     } else {
-        result.out = ReadFile(m_folder / "viewer.out");
-        result.err = ReadFile(m_folder / "viewer.err");
+        result.out = ReadWholeFile(m_folder / "viewer.out");
+        result.err = ReadWholeFile(m_folder / "viewer.err");
         fs::remove(m_folder / "viewer.out");
         fs::remove(m_folder / "viewer.err");
     }

@@ -6,6 +6,9 @@
 #include <sys/types.h>
 #include <vector>
 
+// The bytes of a file; empty when it cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& path);
+
 // The real orvex-viewer binary as a child process, as a user starts it: in a working folder
 // of the test's, with the cache folder under it and no configuration but what the test gives
 // (every ORVEX_ variable of the test's own environment is dropped). stdout and stderr go to

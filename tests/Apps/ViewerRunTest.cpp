@@ -32,13 +32,6 @@ namespace {
 
 constexpr int kSplatFloats = 17; // PlyFileWriter::SplatProperties(0)
 
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 void WriteFile(const fs::path& path, const std::string& bytes) {
     fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
@@ -60,7 +53,7 @@ std::string WritePly(const fs::path& path, uint32_t count) {
     Orvex::PlyFileWriter out(path.string(), count, Orvex::PlyFileWriter::SplatProperties(0));
     out.Write(records);
     EXPECT_TRUE(out.Close());
-    return ReadFile(path);
+    return ReadWholeFile(path);
 }
 
 // A header the reader refuses: "missing required properties in PLY header".
@@ -78,7 +71,7 @@ std::string ZipWithoutPly(const fs::path& path) {
     zip_source_t* source = zip_source_buffer(archive, text.data(), text.size(), 0);
     EXPECT_GE(zip_file_add(archive, "readme.txt", source, ZIP_FL_ENC_UTF_8), 0);
     EXPECT_EQ(zip_close(archive), 0);
-    return ReadFile(path);
+    return ReadWholeFile(path);
 }
 
 size_t Count(const std::string& text, const std::string& part) {
@@ -181,11 +174,11 @@ TEST(ViewerRun, UrlRoadsEndWithTheirCause) {
     guarded.user = "viewer";
     guarded.password = "right-password";
     NginxServer locked(guarded);
-    locked.WriteFile("scene.ply", ReadFile(folder / "data" / "scene.ply"));
+    locked.WriteFile("scene.ply", ReadWholeFile(folder / "data" / "scene.ply"));
     NginxServer::Options selfSigned;
     selfSigned.tls = true;
     NginxServer tls(selfSigned);
-    tls.WriteFile("scene.ply", ReadFile(folder / "data" / "scene.ply"));
+    tls.WriteFile("scene.ply", ReadWholeFile(folder / "data" / "scene.ply"));
     const std::string down = "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/scene.ply";
 
     const std::vector<FailingCase> cases = {
