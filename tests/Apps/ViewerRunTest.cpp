@@ -170,6 +170,8 @@ TEST(ViewerRun, UrlRoadsEndWithTheirCause) {
     NginxServer open;
     open.WriteFile("scene.ply", WritePly(folder / "data" / "scene.ply", 20));
     open.WriteFile("no-scene.zip", ZipWithoutPly(folder / "data" / "no-scene.zip"));
+    open.WriteFile("refused.ply", RefusedPly());
+    open.WriteFile("not-a.zip", "plain text");
     NginxServer::Options guarded;
     guarded.user = "viewer";
     guarded.password = "right-password";
@@ -202,6 +204,11 @@ TEST(ViewerRun, UrlRoadsEndWithTheirCause) {
              "': Download Failed!: SSL certificate problem: self-signed certificate"},
         {"zip-without-ply", {"--url", open.Url("/no-scene.zip")},
          "orvex-viewer: cannot load '" + open.Url("/no-scene.zip") + "': No PLY found in Zip!"},
+        {"refused-ply", {"--url", open.Url("/refused.ply")},
+         "orvex-viewer: cannot load '" + open.Url("/refused.ply") +
+             "': Render Compilation Error!: missing required properties in PLY header"},
+        {"broken-zip", {"--url", open.Url("/not-a.zip")},
+         "orvex-viewer: cannot load '" + open.Url("/not-a.zip") + "': Zip Unpack Error!: ", true},
         {"server-down", {"--url", down},
          "orvex-viewer: cannot load '" + down + "': Download Failed!: Failed to connect to 127.0.0.1 port", true},
     };
