@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
 #include <cstdint>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -98,10 +101,27 @@ std::vector<std::string> Args(std::vector<std::string> args, int frames = 1) {
     return args;
 }
 
-// A catalog on a port where nothing listens: the scene's own fetch fails at once, off the
-// catalog road.
+// A port of 127.0.0.1 bound and never listened on, for the whole test process: a connection
+// to it is refused, and no server of another test can take it meanwhile.
+int ClosedPort() {
+    static const int port = [] {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        return int(ntohs(address.sin_port));
+    }();
+    return port;
+}
+
+std::string Down(const std::string& path) { return "http://127.0.0.1:" + std::to_string(ClosedPort()) + path; }
+
+// A catalog where nothing listens: the scene's own fetch fails at once, off the catalog road.
 std::map<std::string, std::string> QuietCatalog(std::map<std::string, std::string> environment = {}) {
-    environment["ORVEX_CATALOG_URL"] = "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/c.json";
+    environment["ORVEX_CATALOG_URL"] = Down("/c.json");
     return environment;
 }
 
@@ -126,9 +146,9 @@ void ExpectFailure(const TestFolder& folder, const FailingCase& c) {
     EXPECT_EQ(run.exitCode, 1) << c.name << "\n" << run.err;
     const std::string last = run.LastErrLine();
     if (c.prefix) {
-        EXPECT_TRUE(last.starts_with(c.lastLine)) << c.name << ": " << last;
+        EXPECT_TRUE(last.starts_with(c.lastLine)) << c.name << ": " << last << "\n" << run.err;
     } else {
-        EXPECT_EQ(last, c.lastLine) << c.name;
+        EXPECT_EQ(last, c.lastLine) << c.name << "\n" << run.err;
     }
     EXPECT_EQ(run.err.find("no scene arrived"), std::string::npos) << c.name;
     if (!c.once.empty()) {
@@ -181,7 +201,7 @@ TEST(ViewerRun, UrlRoadsEndWithTheirCause) {
     selfSigned.tls = true;
     NginxServer tls(selfSigned);
     tls.WriteFile("scene.ply", ReadWholeFile(folder / "data" / "scene.ply"));
-    const std::string down = "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/scene.ply";
+    const std::string down = Down("/scene.ply");
 
     const std::vector<FailingCase> cases = {
         {"not-found", {"--url", open.Url("/missing.ply")},
@@ -243,7 +263,7 @@ TEST(ViewerRun, CatalogRoadsEndWithTheirCause) {
     guarded.password = "catalog-password";
     NginxServer locked(guarded);
     locked.WriteFile("catalog.json", "[]");
-    const std::string down = "http://127.0.0.1:" + std::to_string(NginxServer::FreePort()) + "/catalog.json";
+    const std::string down = Down("/catalog.json");
     auto catalog = [](const std::string& url) { return "the catalog '" + url + "'"; };
 
     const std::vector<FailingCase> cases = {
