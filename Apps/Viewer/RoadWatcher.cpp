@@ -87,7 +87,6 @@ void RoadWatcher::StartFile(const std::string& path, Engine::ScriptedFileDialog&
         return Fail("no such file");
     if (!fs::is_regular_file(status))
         return Fail("it is not a regular file");
-    m_dialog = &dialog;
     dialog.QueueSuccess({fs::absolute(path).string()});
     m_scene.Loader().LaunchFileBrowser();
 }

@@ -79,7 +79,6 @@ private:
     Road m_road = Road::None;
     std::string m_source; // what is being loaded, as the failure line names it
     std::string m_catalogUrl;
-    Engine::ScriptedFileDialog* m_dialog = nullptr;
     int32_t m_assetBefore = 0;     // instance id of the loader's asset when the road began
     std::vector<std::string> m_errors; // error lines of the road, oldest first
     Stage m_stage = Stage::Running;
