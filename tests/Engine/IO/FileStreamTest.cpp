@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <sys/mman.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -156,7 +157,9 @@ TEST_F(FileStreamTest, ABusErrorOutsideTheStreamsWindowsStillEndsTheProcess) {
                 std::_Exit(1);
             std::_Exit(static_cast<volatile const char*>(mapped)[2 * 4096]);
         },
-        ::testing::KilledBySignal(SIGBUS), "");
+        // SIGBUS, or SIGABRT from a sanitizer's handler, which is the one chained to then.
+        [](int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT); },
+        "");
 }
 
 TEST_F(FileStreamTest, MissingFilesAndFoldersAreFileErrors) {
