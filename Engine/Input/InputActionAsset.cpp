@@ -69,6 +69,8 @@ std::unique_ptr<InputActionAsset> InputActionAsset::FromJson(std::string_view te
         root = Json::parse(text);
     } catch (const Json::parse_error&) {
         Refuse("the text is not valid JSON");
+    } catch (const Json::out_of_range&) { // a number too large for a double, such as 1e999
+        Refuse("a number in the text is out of range");
     }
     if (!root.is_object())
         Refuse("the top level is not an object");

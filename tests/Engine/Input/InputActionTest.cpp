@@ -255,6 +255,7 @@ TEST(InputActionAssetTest, MalformedAssetsAreRefusedWithTheReason) {
     };
     const Case cases[] = {
         {"{\"maps\": [", "not valid JSON"},
+        {R"({"version": 1e999, "maps": []})", "a number in the text is out of range"},
         {"[]", "top level is not an object"},
         {R"({"version": 2, "maps": []})", "only version 1"},
         {R"({"maps": {}})", "\"maps\" of the asset has the wrong type"},
