@@ -63,6 +63,18 @@ std::string Zip(const fs::path& path, const std::string& name, const std::string
     return ReadFile(path);
 }
 
+// The first `count` splats of a binary PLY file: another, smaller scene.
+std::string FirstSplats(const std::string& ply, size_t count) {
+    const size_t body = ply.find("end_header\n") + std::string("end_header\n").size();
+    const size_t element = ply.find("element vertex ");
+    const size_t lineEnd = ply.find('\n', element);
+    const size_t total = std::stoul(ply.substr(element + 15, lineEnd - element - 15));
+    const size_t stride = (ply.size() - body) / total;
+    std::string header = ply.substr(0, body);
+    header.replace(element, lineEnd - element, "element vertex " + std::to_string(count));
+    return header + ply.substr(body, count * stride);
+}
+
 struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -127,8 +139,8 @@ protected:
         server.emplace(options);
         ply = ReadFile(std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply");
         WriteFile(folder / "train.ply", ply);
-        server->WriteFile("scenes/train.ply", ply);
-        server->WriteFile("public/train.ply", ply);
+        WriteFile(folder / "garden.ply", FirstSplats(ply, 400));
+        server->WriteFile("public/garden.ply", FirstSplats(ply, 400));
         server->WriteFile("scenes/train.zip", Zip(folder / "train.zip", "capture/train.ply", ply));
         server->WriteFile("thumbs/garden.png", Png(40, 160, 60));
         server->WriteFile("thumbs/station.png", Png(200, 120, 40));
@@ -136,7 +148,7 @@ protected:
         // them at the catalog's own address.
         server->WriteFile("catalog.json", R"([
             {"title": "Garden", "thumbnailUrl": "http://127.0.0.1/thumbs/garden.png",
-             "splatUrl": "http://127.0.0.1/public/train.ply"},
+             "splatUrl": "http://127.0.0.1/public/garden.ply"},
             {"title": "Station", "thumbnailUrl": "http://127.0.0.1/thumbs/station.png",
              "splatUrl": "http://127.0.0.1/scenes/train.zip"}])");
         WriteConfig("shell.json", kPassword);
@@ -171,17 +183,19 @@ protected:
     }
 
     // The file road: the dialog picks the PLY file, the menu hides, the scene shows.
-    Image FileRoadFrame() {
-        const ViewerOutcome run = RunScript("file-road", std::string("click Open File Button\nwait 10\n") + kLookAtScene +
-                                                         "\nwait 3\nshot file-road.png\n",
-                                        {(folder / "train.ply").string()});
+    Image FileRoadFrame(const std::string& scene = "train") {
+        const ViewerOutcome run =
+            RunScript("file-road-" + scene,
+                      std::string("click Open File Button\nwait 10\n") + kLookAtScene + "\nwait 3\nshot " + scene +
+                          ".png\n",
+                      {(folder / (scene + ".ply")).string()});
         EXPECT_EQ(run.exitCode, 0) << run.output;
-        Image frame = ReadPng(folder / "file-road.png");
+        Image frame = ReadPng(folder / (scene + ".png"));
         // Frames that show nothing would match each other too: the scene must fill part of it.
         size_t lit = 0;
         for (size_t i = 0; i < frame.rgba.size(); i += 4)
             lit += frame.rgba[i] + frame.rgba[i + 1] + frame.rgba[i + 2] > 60;
-        EXPECT_GT(lit, frame.rgba.size() / 4 / 20) << "the scene covers over 5% of the frame";
+        EXPECT_GT(lit, frame.rgba.size() / 4 / 100) << "the scene lights over 1% of the frame";
         return frame;
     }
 
@@ -231,17 +245,23 @@ TEST_F(ViewerEndToEndTest, ACatalogTileAndATypedZipUrlShowTheFileRoadsFrame) {
     const double typedPsnr = Psnr(ReadPng(folder / "typed-url.png"), reference);
     EXPECT_GE(typedPsnr, 40) << "URL road against the file road";
 
-    // The same URL typed on the physical keyboard into the system keyboard, which the loader
-    // mirrors into the URL field while it is open (after its first 0.2 s).
-    const ViewerOutcome system = RunScript("system-keyboard", "click System Keyboard Button\ntype " + url +
-                                                                  "\nsleep 0.5\nclick Load URL Button\n"
-                                                                  "wait-for Loaded Success!\n" +
-                                                                  kLookAtScene + "\nwait 5\nshot system-keyboard.png\n");
-    ASSERT_EQ(system.exitCode, 0) << system.output;
-    const double systemPsnr = Psnr(ReadPng(folder / "system-keyboard.png"), reference);
-    EXPECT_GE(systemPsnr, 40) << "URL road from the system keyboard against the file road";
-    std::printf("PSNR against the file road: catalog tile %.1f dB, on-screen keys %.1f dB, system keyboard %.1f dB\n",
-                tilePsnr, typedPsnr, systemPsnr);
+    // One run, two loads: the first tile's smaller scene, then the same ZIP typed on the
+    // physical keyboard into the system keyboard, which the loader mirrors into the URL field
+    // while it is open (after its first 0.2 s). The second scene replaces the first. The
+    // sleep outlasts the 1.5 s in which the loader stays busy after a load.
+    const Image garden = FileRoadFrame("garden");
+    const double apart = Psnr(garden, reference);
+    EXPECT_LT(apart, 40) << "the two scenes tell apart";
+    const ViewerOutcome second = RunScript("second-load", "wait-for Garden\nclick Tile 0\nwait-for Loaded Success!\n"
+                                                          "sleep 2\npress primary\nclick System Keyboard Button\n"
+                                                          "type " + url + "\nsleep 0.5\nclick Load URL Button\n"
+                                                          "wait-for Loaded Success!\n" +
+                                                          kLookAtScene + "\nwait 5\nshot second-load.png\n");
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const double secondPsnr = Psnr(ReadPng(folder / "second-load.png"), reference);
+    EXPECT_GE(secondPsnr, 40) << "the second load, from the system keyboard, replaced the first";
+    std::printf("PSNR against the file road: catalog tile %.1f dB, on-screen keys %.1f dB, second load %.1f dB "
+                "(the two scenes: %.1f dB)\n", tilePsnr, typedPsnr, secondPsnr, apart);
 
     // Both went through Basic auth; the thumbnails came with the catalog's credentials.
     const std::vector<std::string> access = server->AccessLogLines();
@@ -266,7 +286,7 @@ TEST_F(ViewerEndToEndTest, TheMenuToggleHidesAndShowsTheMenu) {
 }
 
 TEST_F(ViewerEndToEndTest, AWrongPasswordShowsTheFailureAndTheSceneStays) {
-    const Image reference = FileRoadFrame();
+    const Image reference = FileRoadFrame("garden");
     WriteConfig("wrong.json", "not-the-password");
     // The first tile needs no credentials; the second one's server refuses the wrong ones.
     const ViewerOutcome run = RunScript("wrong-password", std::string(
