@@ -26,7 +26,9 @@
 #include "Engine/UI/InputField.h"
 #include "Engine/UI/RawImage.h"
 #include "Engine/XR/TeleportationProvider.h"
+#include "Engine/Core/Resources.h"
 #include "Runtime/Renderer/OrvexRenderer.h"
+#include "Runtime/Settings/OrvexSettings.h"
 #include "Support/NginxServer.h"
 #include "ViewerSceneFixture.h"
 
@@ -84,6 +86,11 @@ TEST_F(ViewerSceneTest, EveryNamedObjectCarriesItsPartAndTheLoaderKnowsThem) {
     EXPECT_EQ(s.Catalog().gridLayoutContentPanel.Get(), Object("Catalog Grid").GetComponent<RectTransform>());
     EXPECT_NE(Object("Catalog Grid").GetComponent<GridLayoutGroup>(), nullptr);
     EXPECT_NE(Object("Event System").GetComponent<EventSystem>(), nullptr);
+    // The settings resource the renderer looks up: a material set for each layout.
+    const Ref<Orvex::OrvexSettings> settings = Resources::Load<Orvex::OrvexSettings>("OrvexSettings");
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(settings->Materials.size(), 2u);
+    EXPECT_TRUE(settings->Valid());
 
     // The toggle listens on the hand, which stays active while the menu is hidden.
     auto* listener = Object("Right Controller").GetComponent<Viewer::VRMenuInputListener>();
