@@ -11,7 +11,6 @@
 #include "Assets/Scripts/VRMenuController.h"
 #include "Assets/Scripts/VRMenuInputListener.h"
 #include "Engine/Host/RayPointer.h"
-#include "Engine/Host/RayPointer.h"
 #include "Engine/Scene/World.h"
 #include "Engine/UI/Button.h"
 #include "Engine/UI/Canvas.h"
@@ -37,6 +36,16 @@ constexpr float k_PanelHeight = 540;
 constexpr float k_CanvasHeight = k_PanelHeight + 20 + KeyboardLayout::k_Height;
 constexpr float k_Body = Canvas::kMenuBodyFontSize;
 constexpr Vector2 k_TileSize{216, 148};
+
+// A click on the button runs the component's public operation; a destroyed component counts
+// as none.
+template <typename T>
+void Wire(Button& button, T* component, void (T::*operation)()) {
+    button.OnClick().AddListener([target = Ref<T>(component), operation] {
+        if (T* t = target.Get())
+            (t->*operation)();
+    });
+}
 } // namespace
 
 ViewerScene::ViewerScene(const Viewer::ShellConfig& config, std::string_view catalogUrl) {
@@ -102,20 +111,15 @@ void ViewerScene::BuildMenu() {
 }
 
 void ViewerScene::BuildMenuButtons(SceneObject& panel) {
-    Viewer::RuntimeSplatLoader* loader = m_loader;
-    Viewer::SplatCatalogManager* catalog = m_catalog;
-    LabelledButton(panel, "Open File Button", {20, 20, 200, 56}, "Open File").OnClick().AddListener([loader] {
-        loader->LaunchFileBrowser();
-    });
-    LabelledButton(panel, "Test Stream Button", {232, 20, 200, 56}, "Test Stream").OnClick().AddListener([loader] {
-        loader->TestStreamFromEditorMenu();
-    });
-    LabelledButton(panel, "Clear Cache Button", {444, 20, 200, 56}, "Clear Cache").OnClick().AddListener([loader] {
-        loader->ClearCacheFolder();
-    });
-    LabelledButton(panel, "Refresh Catalog Button", {656, 20, 284, 56}, "Refresh Catalog")
-        .OnClick()
-        .AddListener([catalog] { catalog->RefreshRemoteCatalog(); });
+    using Viewer::RuntimeSplatLoader;
+    Wire(LabelledButton(panel, "Open File Button", {20, 20, 200, 56}, "Open File"), m_loader,
+         &RuntimeSplatLoader::LaunchFileBrowser);
+    Wire(LabelledButton(panel, "Test Stream Button", {232, 20, 200, 56}, "Test Stream"), m_loader,
+         &RuntimeSplatLoader::TestStreamFromEditorMenu);
+    Wire(LabelledButton(panel, "Clear Cache Button", {444, 20, 200, 56}, "Clear Cache"), m_loader,
+         &RuntimeSplatLoader::ClearCacheFolder);
+    Wire(LabelledButton(panel, "Refresh Catalog Button", {656, 20, 284, 56}, "Refresh Catalog"), m_catalog,
+         &Viewer::SplatCatalogManager::RefreshRemoteCatalog);
 }
 
 void ViewerScene::BuildUrlRow(SceneObject& panel) {
@@ -130,13 +134,10 @@ void ViewerScene::BuildUrlRow(SceneObject& panel) {
     managed.selectedColor = {0.78f, 0.84f, 0.96f, 1}; // highlighted
     m_loader->vrUrlInputField = &field;
 
-    Viewer::RuntimeSplatLoader* loader = m_loader;
-    LabelledButton(panel, "Load URL Button", {532, 90, 148, 56}, "Load URL").OnClick().AddListener([loader] {
-        loader->SubmitURLFromInputField();
-    });
-    LabelledButton(panel, "System Keyboard Button", {692, 90, 248, 56}, "System Keyboard")
-        .OnClick()
-        .AddListener([loader] { loader->OpenNativeQuestInputField(); });
+    Wire(LabelledButton(panel, "Load URL Button", {532, 90, 148, 56}, "Load URL"), m_loader,
+         &Viewer::RuntimeSplatLoader::SubmitURLFromInputField);
+    Wire(LabelledButton(panel, "System Keyboard Button", {692, 90, 248, 56}, "System Keyboard"), m_loader,
+         &Viewer::RuntimeSplatLoader::OpenNativeQuestInputField);
 }
 
 void ViewerScene::BuildCatalogGrid(SceneObject& panel) {
