@@ -70,7 +70,7 @@ int KeyTyping(char32_t c) {
     return c == ' ' ? GLFW_KEY_SPACE : GLFW_KEY_UNKNOWN;
 }
 
-void SetControl(const std::string& path, float value) { InputSystem::SetControlValue(path, value); }
+void SetControl(std::string_view path, float value) { InputSystem::SetControlValue(path, value); }
 
 // A controller button that has both a value and a pressed flag ("trigger", "grip").
 void SetAnalogueButton(const std::string& name, float value) {

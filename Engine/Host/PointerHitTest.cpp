@@ -14,9 +14,12 @@ constexpr float kSamePlane = 1e-4f;
 std::optional<PointerHit> PointerRaycast(const Ray& ray, float maxDistance, InteractionLayerMask teleportLayers) {
     std::optional<PointerHit> best;
     // Kept from call to call: a steady aim allocates nothing.
+    thread_local std::vector<Canvas*> canvases;
     thread_local std::vector<UIRect> rects;
+    thread_local std::vector<TeleportationArea*> areas;
+    Canvas::RootCanvases(canvases);
     rects.clear();
-    for (Canvas* canvas : Canvas::RootCanvases())
+    for (Canvas* canvas : canvases)
         CanvasLayout::AppendShownRects(*canvas, rects);
     // In drawing order, so of coplanar rectangles the one on top wins.
     for (const UIRect& rect : rects) {
@@ -30,7 +33,8 @@ std::optional<PointerHit> PointerRaycast(const Ray& ray, float maxDistance, Inte
         best->rect = rect;
         best->localPoint = hit->localPoint;
     }
-    for (TeleportationArea* area : World::Current().FindObjectsByType<TeleportationArea>()) {
+    World::Current().FindObjectsByType(areas);
+    for (TeleportationArea* area : areas) {
         if (!area->IsActiveAndEnabled() || !area->interactionLayers.Overlaps(teleportLayers))
             continue;
         RaycastHit hit;

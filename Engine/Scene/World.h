@@ -47,6 +47,9 @@ public:
     T* FindFirstObjectByType(bool includeInactive = false) const;
     template <typename T>
     std::vector<T*> FindObjectsByType(bool includeInactive = false) const;
+    // The same into a list the caller keeps, so a per-frame search need not allocate.
+    template <typename T>
+    void FindObjectsByType(std::vector<T*>& out, bool includeInactive = false) const;
 
 private:
     friend class SceneObject;
@@ -76,11 +79,17 @@ T* World::FindFirstObjectByType(bool includeInactive) const {
 template <typename T>
 std::vector<T*> World::FindObjectsByType(bool includeInactive) const {
     std::vector<T*> result;
+    FindObjectsByType(result, includeInactive);
+    return result;
+}
+
+template <typename T>
+void World::FindObjectsByType(std::vector<T*>& out, bool includeInactive) const {
+    out.clear();
     for (Component* c : m_components)
         if (auto* t = dynamic_cast<T*>(c); t && !c->IsDestroyed() &&
                                           (includeInactive || c->GetSceneObject().ActiveInHierarchy()))
-            result.push_back(t);
-    return result;
+            out.push_back(t);
 }
 
 } // namespace Engine

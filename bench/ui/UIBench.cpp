@@ -11,6 +11,8 @@
 // `RESULT ui_build_ms T` and last `RESULT ui_build_vs_splat_frame R` (build over baseline).
 // `--frames N` (default 30).
 
+#include "bench/Support/HeapCount.h"
+
 #include "Engine/Gpu/RenderTexture.h"
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Rendering/CameraRenderLoop.h"
@@ -32,37 +34,14 @@
 #include "Runtime/Settings/BuiltInSettings.h"
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
-
-namespace {
-// Heap allocations of the main thread (the device's own threads allocate as they please).
-std::atomic<uint64_t> s_allocations{0};
-const std::thread::id s_mainThread = std::this_thread::get_id();
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (std::this_thread::get_id() == s_mainThread)
-        s_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-// The replaced new allocates with malloc; GCC cannot tell when it inlines them.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -223,7 +202,7 @@ int main(int argc, char** argv) {
     build.reserve(size_t(frames));  // so that keeping the figures allocates nothing while counting
     uint64_t allocations = 0, uploaded = 0;
     for (int i = 0; i < frames + 3; ++i) {
-        const uint64_t a0 = s_allocations.load();
+        const uint64_t a0 = HeapCount::MainThreadAllocations();
         const auto t0 = Clock::now();
         pool.BeginPass();
         batch.Clear();
@@ -233,7 +212,7 @@ int main(int argc, char** argv) {
         pool.Commit();
         const auto t1 = Clock::now();
         if (i >= 3) {
-            allocations += s_allocations.load() - a0;
+            allocations += HeapCount::MainThreadAllocations() - a0;
             build.push_back(Ms(t0, t1));
             uploaded += pool.UploadedWords();
         }

@@ -11,11 +11,13 @@
 // Each frame is timed on the wall clock and on the main thread's CPU clock (lavapipe
 // rasterises on worker threads, so the main thread's time is what the frame costs the CPU
 // beside the GPU's work). The host's aim (one per frame, as BeginFrame does) is also timed
-// alone. It prints the medians and, as figures,
+// alone, and the heap allocations the aim makes per frame. It prints the medians and, as figures,
 // `RESULT ui_cpu_ms T` (main-thread CPU the UI and host add per frame) and last
 // `RESULT ui_vs_splat_frame R` (that over the baseline's wall-clock frame).
 // `--frames N` (default 60) frames per kind; `--out DIR` writes the last frame of each kind
 // as a PNG.
+
+#include "bench/Support/HeapCount.h"
 
 #include <time.h>
 
@@ -152,6 +154,8 @@ int main(int argc, char** argv) {
     std::vector<double> aimCpu;  // the host's own share: one aim (hit test, highlight, pose)
     size_t quads = 0;
     const int block = 10;
+    aimCpu.reserve(size_t(frames) + size_t(block));  // so that keeping the figures allocates nothing
+    uint64_t aimAllocations = 0;
     std::unique_ptr<DesktopHost> host;
     for (int done = 0; done < frames;) {
         for (bool ui : {false, true}) {
@@ -166,10 +170,14 @@ int main(int argc, char** argv) {
             // the block's timed frames.
             for (int i = -1; i < block; ++i) {
                 if (host && !aims.empty()) {
+                    const uint64_t allocations0 = HeapCount::MainThreadAllocations();
                     const double aim0 = ThreadCpuMs();
                     host->AimAt(aims[size_t(done + i + 1) % aims.size()]);
-                    if (i >= 0)
-                        aimCpu.push_back(ThreadCpuMs() - aim0);
+                    const double aimMs = ThreadCpuMs() - aim0;
+                    if (i >= 0) {
+                        aimAllocations += HeapCount::MainThreadAllocations() - allocations0;
+                        aimCpu.push_back(aimMs);
+                    }
                 }
                 const double cpu0 = ThreadCpuMs();
                 const auto wall0 = Clock::now();
@@ -204,7 +212,8 @@ int main(int argc, char** argv) {
                 uiCpu, quads);
     std::printf("UI and host add:                  %7.2f ms wall (%.3f of the splat frame), %7.2f ms main-thread CPU\n",
                 uiWall - baseWall, (uiWall - baseWall) / baseWall, uiCpu - baseCpu);
-    std::printf("of which the host's aim (hit test, highlight, pose): %.3f ms main-thread CPU\n", Median(aimCpu));
+    std::printf("of which the host's aim (hit test, highlight, pose): %.3f ms main-thread CPU, %.1f heap allocations\n",
+                Median(aimCpu), double(aimAllocations) / double(aimCpu.size()));
     std::printf("RESULT ui_cpu_ms %.3f\n", uiCpu - baseCpu);
     std::printf("RESULT ui_vs_splat_frame %.3f\n", (uiCpu - baseCpu) / baseWall);
     target.Dispose();
