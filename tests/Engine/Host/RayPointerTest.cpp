@@ -108,6 +108,68 @@ TEST_F(RayPointerTest, TheControlUnderTheRayShowsHighlighted) {
     EXPECT_FALSE(a.IsPointerInside());
 }
 
+// A control may go while the pointer is on it (a catalog tile replaced, a menu rebuilt):
+// the pointer lets go of it, clicks nothing that is gone, and takes up what comes next.
+TEST_F(RayPointerTest, AControlDestroyedUnderThePointerIsLetGo) {
+    using State = Selectable::SelectionState;
+    struct Case {
+        const char* name;
+        bool pressFirst;
+        bool byItsOwnClick;  // else destroyed before the release
+        bool scheduled;      // Destroy at the end of the frame, else DestroyImmediate
+        int clicks;
+    } cases[] = {
+        {"destroyed while pointed at", false, false, false, 0},
+        {"destroyed while pressed", true, false, false, 0},
+        {"destroyed at the frame's end while pressed", true, false, true, 0},
+        {"destroyed by its own click", true, true, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Button> doomed(&AddButton("Doomed", {0, 130}));
+        int clicks = 0;
+        doomed->OnClick().AddListener([&, c] {
+            ++clicks;
+            if (c.byItsOwnClick)
+                Object::DestroyImmediate(&doomed->GetSceneObject());
+        });
+        Frames(1);
+        const Vector2 onIt = WindowPointOf(doomed->GetSceneObject());
+        MoveCursor(onIt);
+        Frames(1);
+        ASSERT_EQ(pointer.HoveredControl(), doomed.Get());
+        if (c.pressFirst)
+            Press();
+        if (!c.byItsOwnClick) {
+            if (c.scheduled)
+                Object::Destroy(&doomed->GetSceneObject());
+            else
+                Object::DestroyImmediate(&doomed->GetSceneObject());
+            Frames(1);
+        }
+        if (c.pressFirst)
+            Release();
+        Frames(1);
+        EXPECT_FALSE(doomed) << "the test destroyed it";
+        EXPECT_EQ(clicks, c.clicks);
+        EXPECT_EQ(pointer.HoveredControl(), nullptr);
+        EXPECT_FALSE(pointer.Hit() && pointer.Hit()->IsUI() && pointer.Hit()->object != menu.Get())
+            << "only the menu behind it is hit";
+
+        // A control put in its place is highlighted and clicked like any other.
+        Button& next = AddButton("Next", {0, 130});
+        int nextClicks = 0;
+        next.OnClick().AddListener([&] { ++nextClicks; });
+        Frames(1);
+        EXPECT_EQ(next.CurrentSelectionState(), State::Highlighted);
+        host.ClickAt(onIt);
+        EXPECT_EQ(nextClicks, 1);
+        EXPECT_EQ(clicksA + clicksB, 0);
+        Object::DestroyImmediate(&next.GetSceneObject());
+        Frames(1);
+    }
+}
+
 TEST_F(RayPointerTest, TheNearestTargetWins) {
     // A second canvas half-way to the menu, with a button right in front of A.
     Ref<SceneObject> front = SceneObject::Create("Front");

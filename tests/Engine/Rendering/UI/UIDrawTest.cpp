@@ -336,6 +336,53 @@ TEST_F(UIDrawTest, AThumbnailShowsItsTextureAtItsAspectRatio) {
     Object::DestroyImmediate(texture.Get());
 }
 
+TEST_F(UIDrawTest, AViewWhoseTextureIsDestroyedShowsItsColourAlone) {
+    const Color tint{0.2f, 0.4f, 0.6f, 1};
+    struct Case {
+        const char* name;
+        std::function<void(SceneObject&, const Ref<Texture2D>&)> show;
+    } cases[] = {
+        {"a raw image",
+         [&](SceneObject& o, const Ref<Texture2D>& t) {
+             RawImage& view = *o.AddComponent<RawImage>();
+             view.SetColor(tint);
+             view.SetTexture(t);
+         }},
+        {"a panel's picture",
+         [&](SceneObject& o, const Ref<Texture2D>& t) {
+             Image& view = *o.AddComponent<Image>();
+             view.color = tint;
+             view.texture = t;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Ref<Texture2D> texture = Object::Create<Texture2D>(1, 1);
+        texture->SetPixels(1, 1, {255, 255, 255, 255});
+        Ref<SceneObject> object(&AddRect("view", {0, 0}, {40, 40}).GetSceneObject());
+        c.show(*object, texture);
+        Draw();
+        ASSERT_EQ(At(0, 0), Of(tint)) << "white texels tinted";
+
+        // Gone between frames, while the pool still holds its texels.
+        Object::DestroyImmediate(texture.Get());
+        Draw();
+        EXPECT_EQ(At(0, 0), Of(tint));
+        EXPECT_EQ(At(19, 19), Of(tint)) << "the whole rectangle, not the texture's fitted part";
+
+        // A new texture of the same size is its own, not the old one's texels.
+        Ref<Texture2D> next = Object::Create<Texture2D>(1, 1);
+        next->SetPixels(1, 1, {255, 0, 0, 255});
+        Object::DestroyImmediate(object.Get());
+        object = &AddRect("view", {0, 0}, {40, 40}).GetSceneObject();
+        c.show(*object, next);
+        Draw();
+        EXPECT_EQ(At(0, 0), Of({tint.r, 0, 0, 1}));
+        Object::DestroyImmediate(object.Get());
+        Object::DestroyImmediate(next.Get());
+    }
+}
+
 TEST_F(UIDrawTest, AThumbnailShownSmallShowsItsAverageNotAFewOfItsTexels) {
     // 61 x 61 texels of one-texel black and white stripes on 16 x 16 pixels: each pixel spans
     // about four stripes, wherever it falls.
