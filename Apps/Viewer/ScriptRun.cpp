@@ -51,9 +51,9 @@ int RunScript(const ViewerOptions& o) {
     config.ApplyHttpSettings();
     ViewerScene scene(config, o.catalogUrl);
     Engine::CameraRenderLoop::Install(world);
+    // The script is the run's only input: the window's own events (a cursor resting over it)
+    // would move the aim between a click's press and its release.
     Engine::DesktopHost desktop(int(o.width), int(o.height));
-    if (window)
-        window->SetEventReceiver(&desktop);
 
     ViewerScriptHost host(world, desktop, window.get(), offscreen);
     // The drawn ray helps a person; headless shots of one scene from different roads compare
