@@ -26,10 +26,10 @@ struct PointerHit {
     bool IsUI() const { return rect.has_value(); }
 };
 
-// The nearest target along the ray within maxDistance: every shown UI rectangle (either
-// side) and the colliders of the active teleportation areas whose layers overlap
-// teleportLayers. Rectangles in one plane (a label on its button) go to the one drawn last,
-// which lies on top.
+// The nearest target along the ray (its direction a unit vector) within maxDistance: every
+// shown UI rectangle (either side) and the colliders of the active teleportation areas whose
+// layers overlap teleportLayers. Rectangles in one plane (a label on its button) go to the
+// one drawn last, which lies on top.
 std::optional<PointerHit> PointerRaycast(const Ray& ray, float maxDistance, InteractionLayerMask teleportLayers);
 
 } // namespace Engine

@@ -42,8 +42,9 @@ Selectable* InteractableAbove(SceneObject& object) {
 } // namespace
 
 void RayPointer::Aim(const Ray& ray) {
-    m_ray = ray;
-    m_hit = IsActiveAndEnabled() ? PointerRaycast(ray, maxDistance, teleportLayers) : std::nullopt;
+    // Distances, the hit point and the ray's end are measured along a unit direction.
+    m_ray = {ray.origin, ray.direction.Normalized()};
+    m_hit = IsActiveAndEnabled() ? PointerRaycast(m_ray, maxDistance, teleportLayers) : std::nullopt;
     SetHovered(m_hit && m_hit->IsUI() ? InteractableAbove(*m_hit->object) : nullptr);
     if (Selectable* pressed = m_pressedControl.Get())
         pressed->SetPointerInside(pressed == m_hovered.Get());

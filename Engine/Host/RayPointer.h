@@ -26,7 +26,8 @@ public:
     bool showRay = true;
     Color rayColor{0.35f, 0.75f, 1.0f, 0.9f};
 
-    // Hit-tests along the world-space ray now and moves the highlight to the control under it.
+    // Hit-tests along the world-space ray (its direction of any length) now and moves the
+    // highlight to the control under it.
     void Aim(const Ray& ray);
     const Ray& CurrentRay() const { return m_ray; }
     // The nearest target on the ray; none when the ray points at nothing.

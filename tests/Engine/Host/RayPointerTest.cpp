@@ -293,3 +293,22 @@ TEST_F(RayPointerTest, TheRayIsDrawnFromTheHandToWhatItHitsWithADot) {
     pointer.Update();
     EXPECT_TRUE(UIOverlay::Empty());
 }
+
+TEST_F(RayPointerTest, ARayAimedAlongADirectionOfAnyLengthEndsWhereItMeetsWhatItHits) {
+    const Vector3 origin{0.3f, 1.4f, 0.5f};
+    const Vector3 towardA = CanvasLayout::WorldRect(a.GetSceneObject())->WorldPoint({0, 0}) - origin;
+    for (float length : {0.25f, 1.0f, 5.0f}) {
+        SCOPED_TRACE(length);
+        pointer.Aim(Ray{origin, towardA.Normalized() * length});
+        ASSERT_TRUE(pointer.Hit());
+        EXPECT_EQ(pointer.HoveredControl(), &a);
+        EXPECT_NEAR(pointer.Hit()->point.z, 2, 1e-4f) << "on the menu's plane";
+        EXPECT_NEAR(pointer.Hit()->distance, towardA.Magnitude(), 1e-4f);
+        EXPECT_LT(Vector3::Distance(pointer.EndPoint(), origin + towardA), 1e-4f);
+
+        // Past everything, the ray is as long as its maximum.
+        pointer.Aim(Ray{origin, Vector3{0, 1, 0} * length});
+        EXPECT_FALSE(pointer.Hit());
+        EXPECT_NEAR(Vector3::Distance(pointer.EndPoint(), origin), pointer.maxDistance, 1e-3f);
+    }
+}
