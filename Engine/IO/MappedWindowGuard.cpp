@@ -1,5 +1,6 @@
 #include "Engine/IO/MappedWindowGuard.h"
 
+#include <cerrno>
 #include <csignal>
 #include <mutex>
 #include <sys/mman.h>
@@ -23,13 +24,15 @@ namespace {
 std::atomic<MappedWindowGuard::Slot*> g_slots{nullptr};
 struct sigaction g_previous {};
 std::once_flag g_installed;
+uintptr_t g_pageSize = 0; // set before the handler is installed: the handler calls no sysconf
 
-uintptr_t PageSize() {
-    static const uintptr_t size = uintptr_t(::sysconf(_SC_PAGESIZE));
-    return size;
-}
+uintptr_t PageSize() { return g_pageSize; }
 
-void OnBusError(int signal, siginfo_t* info, void* context) {
+// Only a fault of the kernel's own has an address; a SIGBUS sent with kill() or raise() is
+// never a cut window, whatever its siginfo holds where the address would be.
+bool IsWatchedFault(const siginfo_t* info) {
+    if (info->si_code <= 0)
+        return false;
     const uintptr_t address = reinterpret_cast<uintptr_t>(info->si_addr);
     for (MappedWindowGuard::Slot* slot = g_slots.load(std::memory_order_acquire); slot; slot = slot->next) {
         const uint32_t before = slot->sequence.load(std::memory_order_acquire);
@@ -45,22 +48,38 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
                    0) == MAP_FAILED)
             break;
         slot->cutAt.store(page, std::memory_order_relaxed);
-        return; // the access is made again and reads zeros
+        return true;
     }
+    return false;
+}
+
+void OnBusError(int signal, siginfo_t* info, void* context) {
+    const int savedErrno = errno; // the interrupted code may be about to read it
+    const bool watched = IsWatchedFault(info);
+    errno = savedErrno;
+    if (watched)
+        return; // the access is made again and reads zeros
     // Not a watched window: what would have happened without this handler.
     if ((g_previous.sa_flags & SA_SIGINFO) != 0 && g_previous.sa_sigaction) {
         g_previous.sa_sigaction(signal, info, context);
     } else if (g_previous.sa_handler != SIG_DFL && g_previous.sa_handler != SIG_IGN) {
         g_previous.sa_handler(signal);
+    } else if (g_previous.sa_handler == SIG_IGN && info->si_code <= 0) {
+        // A sent signal that was ignored before this handler still is.
     } else {
-        // The access faults again and ends the process as it would have.
+        // A fault happens again when the access is made again; a sent signal is sent again.
+        // Either ends the process as it would have.
         struct sigaction fallback {};
         fallback.sa_handler = SIG_DFL;
         ::sigaction(SIGBUS, &fallback, nullptr);
+        if (info->si_code <= 0)
+            ::raise(signal);
+        errno = savedErrno;
     }
 }
 
 void Install() {
+    g_pageSize = uintptr_t(::sysconf(_SC_PAGESIZE));
     struct sigaction action {};
     action.sa_sigaction = &OnBusError;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;

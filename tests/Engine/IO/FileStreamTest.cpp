@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -142,24 +143,39 @@ TEST_F(FileStreamTest, AFileCutShortWhileReadEndsTheStreamNotTheProcess) {
 }
 
 TEST_F(FileStreamTest, ABusErrorOutsideTheStreamsWindowsStillEndsTheProcess) {
-    // The handler that keeps a cut window readable must not swallow anyone else's fault.
+    // The handler that keeps a cut window readable must not swallow anyone else's SIGBUS:
+    // neither a fault in another mapping nor a signal sent to the process.
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     const std::string path = Write("watched.bin", 3 * 4096);
     const std::string other = Write("other.bin", 3 * 4096);
-    EXPECT_EXIT(
-        {
-            FileStream stream(path);
-            char byte = 0;
-            stream.Read(&byte, 1); // a window watched
-            const int fd = ::open(other.c_str(), O_RDONLY);
-            void* mapped = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
-            if (fd < 0 || mapped == MAP_FAILED || ::truncate(other.c_str(), 0) != 0)
-                std::_Exit(1);
-            std::_Exit(static_cast<volatile const char*>(mapped)[2 * 4096]);
-        },
-        // SIGBUS, or SIGABRT from a sanitizer's handler, which is the one chained to then.
-        [](int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT); },
-        "");
+    const auto faultInAnotherMapping = [&] {
+        const int fd = ::open(other.c_str(), O_RDONLY);
+        void* mapped = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
+        if (fd < 0 || mapped == MAP_FAILED || ::truncate(other.c_str(), 0) != 0)
+            std::_Exit(1);
+        std::_Exit(static_cast<volatile const char*>(mapped)[2 * 4096]);
+    };
+    const auto sentSignal = [] {
+        std::raise(SIGBUS);
+        std::_Exit(0);
+    };
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"a fault in another mapping", faultInAnotherMapping},
+        {"a signal sent", sentSignal},
+    };
+    for (const auto& [what, busError] : cases) {
+        SCOPED_TRACE(what);
+        EXPECT_EXIT(
+            {
+                FileStream stream(path);
+                char byte = 0;
+                stream.Read(&byte, 1); // a window watched
+                busError();
+            },
+            // SIGBUS, or SIGABRT from a sanitizer's handler, which is the one chained to then.
+            [](int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT); },
+            "");
+    }
 }
 
 TEST_F(FileStreamTest, MissingFilesAndFoldersAreFileErrors) {
