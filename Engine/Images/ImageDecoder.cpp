@@ -4,6 +4,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <initializer_list>
+#include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
 #include <new>
@@ -19,6 +20,10 @@ thread_local std::string t_failure;
 
 // More scans than this are no thumbnail; libjpeg would decode them all, for ever it seems.
 constexpr int kMaxJpegScans = 500;
+// libjpeg's working memory, beside the pixels: a progressive image keeps all its
+// coefficients, 1.5 times its RGBA pixels at full colour. At most as much as the pixels of
+// the largest image the default cap takes.
+constexpr long kMaxJpegMemory = long(ImageDecoder::k_DefaultMaxSide) * ImageDecoder::k_DefaultMaxSide * 4;
 
 bool Fail(std::string reason) {
     t_failure = "ImageDecoder::LoadImage(): " + std::move(reason);
@@ -54,8 +59,11 @@ bool DecodePng(std::span<const uint8_t> bytes, int maxSide, Image& out) {
     if (image.width > uint32_t(maxSide) || image.height > uint32_t(maxSide))
         return FailTooLarge(image.width, image.height, maxSide);
     image.format = PNG_FORMAT_RGBA;
+    // Without gAMA or sRGB, libpng takes 16-bit samples as linear light and would brighten
+    // them; they are sRGB, like 8-bit ones.
+    image.flags |= PNG_IMAGE_FLAG_16BIT_sRGB;
     try {
-        out.rgba.resize(PNG_IMAGE_SIZE(image));
+        out.rgba.resize(size_t(image.width) * 4 * image.height);
     } catch (const std::bad_alloc&) {
         return Fail("no memory for the pixels");
     }
@@ -81,7 +89,10 @@ JpegState& StateOf(j_common_ptr info) { return *static_cast<JpegState*>(info->cl
 
 void OnJpegError(j_common_ptr info) {
     JpegState& state = StateOf(info);
-    (*info->err->format_message)(info, state.message);
+    if (info->err->msg_code == JERR_NO_BACKING_STORE) // what libjpeg says past max_memory_to_use
+        std::snprintf(state.message, sizeof state.message, "it needs more than %ld MiB to decode", kMaxJpegMemory >> 20);
+    else
+        (*info->err->format_message)(info, state.message);
     std::longjmp(state.jump, 1);
 }
 
@@ -107,6 +118,7 @@ bool DecodeJpeg(std::span<const uint8_t> bytes, int maxSide, Image& out) {
         return Fail(std::string("cannot decode the JPEG image: ") + state->message);
     }
     jpeg_create_decompress(&info);
+    info.mem->max_memory_to_use = kMaxJpegMemory;
     info.progress = &state->progress;
     jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
     jpeg_read_header(&info, TRUE); // no image in it: an error

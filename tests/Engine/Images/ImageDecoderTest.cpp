@@ -6,6 +6,7 @@
 #include <stb/stb_image_write.h>
 #include <string>
 #include <vector>
+#include <zlib.h>
 
 #include "Engine/Core/Object.h"
 #include "Engine/Images/ImageDecoder.h"
@@ -57,19 +58,64 @@ std::vector<uint8_t> HeaderOnly(std::vector<uint8_t> image) {
     return image;
 }
 
-// A progressive 8 x 8 grey JPEG of `scans` scans, each the same first DC scan of one block
-// whose every coefficient is 0: mid grey. Repeating that scan is allowed, so only a limit
-// on scans ends such a file early.
-std::vector<uint8_t> ProgressiveJpeg(int scans) {
+// A progressive JPEG of `scans` scans, each the same first DC scan of one block whose every
+// coefficient is 0: mid grey. Repeating that scan is allowed, so only a limit on scans ends
+// such a file early. With a side of more than 8, or more than one component, the other
+// blocks have no data, which libjpeg only warns about.
+std::vector<uint8_t> ProgressiveJpeg(int scans, uint16_t side = 8, uint8_t components = 1) {
     std::vector<uint8_t> out = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
-    out.insert(out.end(), 64, 1);                                                  // all quantisers 1
-    out.insert(out.end(), {0xFF, 0xC2, 0x00, 0x0B, 8, 0, 8, 0, 8, 1, 1, 0x11, 0}); // 8 x 8, one component
-    out.insert(out.end(), {0xFF, 0xC4, 0x00, 0x14, 0x00, 1});                      // DC table: one code
+    out.insert(out.end(), 64, 1); // all quantisers 1
+    out.insert(out.end(), {0xFF, 0xC2, 0x00, uint8_t(8 + 3 * components), 8, uint8_t(side >> 8), uint8_t(side),
+                           uint8_t(side >> 8), uint8_t(side), components});
+    for (uint8_t c = 1; c <= components; ++c)
+        out.insert(out.end(), {c, 0x11, 0}); // full resolution, quantiser table 0
+    out.insert(out.end(), {0xFF, 0xC4, 0x00, 0x14, 0x00, 1}); // DC table: one code
     out.insert(out.end(), 15, 0);
-    out.push_back(0);                                                              // its symbol: no difference
-    for (int s = 0; s < scans; ++s)
-        out.insert(out.end(), {0xFF, 0xDA, 0x00, 0x08, 1, 1, 0x00, 0, 0, 0x00, 0x7F}); // code '0', 1-bits to the byte
+    out.push_back(0); // its symbol: no difference
+    for (int s = 0; s < scans; ++s) {
+        out.insert(out.end(), {0xFF, 0xDA, 0x00, uint8_t(6 + 2 * components), components});
+        for (uint8_t c = 1; c <= components; ++c)
+            out.insert(out.end(), {c, 0x00});
+        out.insert(out.end(), {0, 0, 0x00, 0x7F}); // DC only; code '0', 1-bits to the byte
+    }
     out.insert(out.end(), {0xFF, 0xD9});
+    return out;
+}
+
+void AppendBigEndian(std::vector<uint8_t>& out, uint32_t value) {
+    out.insert(out.end(), {uint8_t(value >> 24), uint8_t(value >> 16), uint8_t(value >> 8), uint8_t(value)});
+}
+
+struct PngChunk {
+    const char* type;
+    std::vector<uint8_t> data;
+};
+
+// A PNG made chunk by chunk, for the colour types and depths stb cannot write. `rows` are
+// the raw scanlines, each with its filter byte.
+std::vector<uint8_t> RawPng(uint32_t width, uint32_t height, uint8_t depth, uint8_t colourType,
+                            const std::vector<uint8_t>& rows, const std::vector<PngChunk>& before = {}) {
+    std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, const std::vector<uint8_t>& data) {
+        AppendBigEndian(out, uint32_t(data.size()));
+        const size_t start = out.size();
+        out.insert(out.end(), type, type + 4);
+        out.insert(out.end(), data.begin(), data.end());
+        AppendBigEndian(out, uint32_t(crc32(0, out.data() + start, uInt(out.size() - start))));
+    };
+    std::vector<uint8_t> header;
+    AppendBigEndian(header, width);
+    AppendBigEndian(header, height);
+    header.insert(header.end(), {depth, colourType, 0, 0, 0});
+    chunk("IHDR", header);
+    for (const PngChunk& c : before)
+        chunk(c.type, c.data);
+    uLongf packedLength = compressBound(uLong(rows.size()));
+    std::vector<uint8_t> packed(packedLength);
+    EXPECT_EQ(compress(packed.data(), &packedLength, rows.data(), uLong(rows.size())), Z_OK);
+    packed.resize(packedLength);
+    chunk("IDAT", packed);
+    chunk("IEND", {});
     return out;
 }
 
@@ -107,6 +153,35 @@ TEST_F(ImageDecoderTest, ExpandsGreyJpegToOpaqueRgba) {
         EXPECT_EQ(texture->Pixels()[i + 1], texture->Pixels()[i]);
         EXPECT_EQ(texture->Pixels()[i + 2], texture->Pixels()[i]);
         EXPECT_EQ(texture->Pixels()[i + 3], 255);
+    }
+}
+
+TEST_F(ImageDecoderTest, EveryPngColourTypeAndDepthBecomesRgba) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> png;
+        std::vector<uint8_t> rgba;
+    };
+    std::vector<uint8_t> largeText = {'k', 0};
+    largeText.resize(16 << 20, 'a'); // past what libpng takes into memory for a chunk
+    const Case cases[] = {
+        // 16-bit samples without gAMA are sRGB like 8-bit ones: 0x8080 is 128, not brightened.
+        {"grey, 16 bits", RawPng(2, 1, 16, 0, {0, 0x80, 0x80, 0x12, 0x34}), {128, 128, 128, 255, 18, 18, 18, 255}},
+        {"RGB, 16 bits", RawPng(1, 1, 16, 2, {0, 0xFF, 0xFF, 0, 0, 0x80, 0x80}), {255, 0, 128, 255}},
+        {"RGBA, 16 bits", RawPng(1, 1, 16, 6, {0, 0x80, 0x80, 0x40, 0x40, 0xFF, 0xFF, 0x80, 0x80}), {128, 64, 255, 128}},
+        {"grey and alpha", RawPng(2, 1, 8, 4, {0, 10, 20, 200, 100}), {10, 10, 10, 20, 200, 200, 200, 100}},
+        {"grey, 1 bit", RawPng(4, 1, 1, 0, {0, 0b10110000}), {255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255,
+                                                              255, 255, 255, 255}},
+        {"palette with transparency",
+         RawPng(3, 1, 8, 3, {0, 0, 1, 2}, {{"PLTE", {255, 0, 0, 0, 255, 0, 0, 0, 255}}, {"tRNS", {255, 128}}}),
+         {255, 0, 0, 255, 0, 255, 0, 128, 0, 0, 255, 255}},
+        {"a text chunk of 16 MiB", RawPng(1, 1, 8, 0, {0, 77}, {{"tEXt", largeText}}), {77, 77, 77, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ImageDecoder::LoadImage(*texture, c.png)) << ImageDecoder::FailureReason();
+        EXPECT_EQ(texture->Width() * texture->Height() * 4, int(c.rgba.size()));
+        EXPECT_EQ(texture->Pixels(), c.rgba);
     }
 }
 
@@ -238,6 +313,18 @@ TEST_F(ImageDecoderTest, JpegScansAreLimited) {
     EXPECT_EQ(texture->Pixels(), midGrey);
     EXPECT_FALSE(ImageDecoder::LoadImage(*texture, ProgressiveJpeg(501)));
     EXPECT_EQ(ImageDecoder::FailureReason(), "ImageDecoder::LoadImage(): cannot decode the JPEG image: more than 500 scans");
+}
+
+TEST_F(ImageDecoderTest, ProgressiveJpegMemoryIsLimited) {
+    // Within the size cap, but its three full-size components' coefficients alone would
+    // take 384 MiB beside the pixels; a few hundred bytes may not cost that. Refused before
+    // any is decoded.
+    const std::vector<uint8_t> colour = ProgressiveJpeg(1, 8192, 3);
+    EXPECT_LT(colour.size(), 200u);
+    EXPECT_FALSE(ImageDecoder::LoadImage(*texture, colour));
+    EXPECT_EQ(ImageDecoder::FailureReason(),
+              "ImageDecoder::LoadImage(): cannot decode the JPEG image: it needs more than 256 MiB to decode");
+    EXPECT_EQ(texture->Width(), 2);
 }
 
 TEST_F(ImageDecoderTest, TextureRefusesInconsistentSizes) {
