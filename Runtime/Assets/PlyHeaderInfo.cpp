@@ -126,15 +126,18 @@ std::optional<std::string> PlyHeaderInfo::ReadLine(Engine::FileStream& stream) {
     int b = stream.ReadByte();
     if (b < 0)
         return std::nullopt;
+    // A file without line feeds would otherwise be read whole into one line. One byte past
+    // the cap may still be the carriage return that the line does not count.
     while (b >= 0 && b != '\n') {
-        // A file without line feeds would otherwise be read whole into one line.
-        if (bytes.size() == k_MaxLineLength)
+        if (bytes.size() > k_MaxLineLength)
             throw Engine::NotSupportedError("PLY header line longer than 64 KiB");
         bytes += static_cast<char>(b);
         b = stream.ReadByte();
     }
     if (!bytes.empty() && bytes.back() == '\r')
         bytes.pop_back();
+    if (bytes.size() > k_MaxLineLength)
+        throw Engine::NotSupportedError("PLY header line longer than 64 KiB");
     return DecodeUtf8(bytes);
 }
 

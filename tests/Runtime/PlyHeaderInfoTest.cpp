@@ -187,11 +187,25 @@ TEST_F(PlyHeaderInfoTest, LinesAndHeadersHaveACap) {
     const auto message = [&](const std::string& text) { return ParseError<Engine::NotSupportedError>(text); };
     const size_t line = PlyHeaderInfo::k_MaxLineLength;
     const std::string comment = "comment ";
-    // The longest line passes.
-    EXPECT_EQ(message(comment + std::string(line - comment.size(), 'c') + "\nend_header\n"), "accepted");
-    EXPECT_EQ(message(std::string(line + 1, 'c') + "\nend_header\n"), "PLY header line longer than 64 KiB");
-    // A file without a line feed is refused after the cap, not read whole.
-    EXPECT_EQ(message(std::string(4 * line, '\0')), "PLY header line longer than 64 KiB");
+    // The longest line passes, also with the carriage return it does not count.
+    const struct {
+        const char* what;
+        std::string text;
+        const char* message;
+    } lines[] = {
+        {"longest line", comment + std::string(line - comment.size(), 'c') + "\nend_header\n", "accepted"},
+        {"longest line, CRLF", comment + std::string(line - comment.size(), 'c') + "\r\nend_header\r\n", "accepted"},
+        {"longest line, CR at the end of the file", std::string(line, 'c') + "\r", "accepted"},
+        {"a byte more", std::string(line + 1, 'c') + "\nend_header\n", "PLY header line longer than 64 KiB"},
+        {"a byte more, CRLF", std::string(line + 1, 'c') + "\r\nend_header\n", "PLY header line longer than 64 KiB"},
+        {"a byte more, CR inside", std::string(line, 'c') + "\rc\nend_header\n", "PLY header line longer than 64 KiB"},
+        // A file without a line feed is refused after the cap, not read whole.
+        {"no line feed", std::string(4 * line, '\0'), "PLY header line longer than 64 KiB"},
+    };
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(message(c.text), c.message);
+    }
 
     // Short lines up to exactly the header cap pass; one byte more does not.
     const std::string end = "end_header\n";
