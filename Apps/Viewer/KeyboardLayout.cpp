@@ -17,6 +17,9 @@ namespace {
 constexpr float k_Key = 70;
 constexpr float k_Gap = 8;
 constexpr float k_Margin = 20;
+// The digit row is taller: its keys show their shifted symbol in the top-left corner, which
+// would touch the centred digit on a square key.
+constexpr float k_DigitRow = k_Key + 30;
 
 // One place on a row: a typing key (primary and shifted value) or a special button, which
 // the keyboard wires by its role.
@@ -53,21 +56,22 @@ OnScreenKeyboard& KeyboardLayout::Build(SceneObject& parent, float x, float y) {
     std::vector<std::pair<SceneObject*, const KeyPlace*>> keys;
     float top = k_Margin;
     for (const Row& row : Rows()) {
+        const float height = &row == &Rows().front() ? k_DigitRow : k_Key;
         float left = k_Margin;
         for (const KeyPlace& place : row) {
             const std::string name = std::string("Key ") + place.primary;
             if (place.special) {
-                keys.emplace_back(&LabelledButton(panel, name, {left, top, place.width, k_Key}, place.primary)
+                keys.emplace_back(&LabelledButton(panel, name, {left, top, place.width, height}, place.primary)
                                        .GetSceneObject(),
                                   &place);
             } else {
-                SceneObject& key = Panel(panel, name, {left, top, place.width, k_Key}, Color::White());
+                SceneObject& key = Panel(panel, name, {left, top, place.width, height}, Color::White());
                 key.AddComponent<Button>()->SetColors(ButtonColors());
                 keys.emplace_back(&key, &place);
             }
             left += place.width + k_Gap;
         }
-        top += k_Key + k_Gap;
+        top += height + k_Gap;
     }
 
     OnScreenKeyboard& keyboard = *panel.AddComponent<OnScreenKeyboard>();

@@ -13,7 +13,7 @@ class OnScreenKeyboard;
 class KeyboardLayout {
 public:
     static constexpr float k_Width = 960;
-    static constexpr float k_Height = 430;
+    static constexpr float k_Height = 460;
 
     // Builds the panel "On-Screen Keyboard" under parent with its top-left corner at (x, y),
     // active, so that it becomes the keyboard and hides itself before the first frame.
