@@ -112,21 +112,18 @@ MappedWindowGuard::~MappedWindowGuard() {
 
 void MappedWindowGuard::Watch(const unsigned char* begin, size_t length) {
     const uintptr_t page = PageSize();
-    const uint32_t sequence = m_slot->sequence.load(std::memory_order_relaxed);
-    m_slot->sequence.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    m_slot->begin.store(reinterpret_cast<uintptr_t>(begin), std::memory_order_relaxed);
-    m_slot->end.store((reinterpret_cast<uintptr_t>(begin) + length + page - 1) & ~(page - 1), std::memory_order_relaxed);
-    m_slot->cutAt.store(0, std::memory_order_relaxed);
-    m_slot->sequence.store(sequence + 2, std::memory_order_release);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(begin);
+    Publish(start, (start + length + page - 1) & ~(page - 1));
 }
 
-void MappedWindowGuard::Stop() {
+void MappedWindowGuard::Stop() { Publish(0, 0); }
+
+void MappedWindowGuard::Publish(uintptr_t begin, uintptr_t end) {
     const uint32_t sequence = m_slot->sequence.load(std::memory_order_relaxed);
     m_slot->sequence.store(sequence + 1, std::memory_order_relaxed);
     std::atomic_thread_fence(std::memory_order_release);
-    m_slot->begin.store(0, std::memory_order_relaxed);
-    m_slot->end.store(0, std::memory_order_relaxed);
+    m_slot->begin.store(begin, std::memory_order_relaxed);
+    m_slot->end.store(end, std::memory_order_relaxed);
     m_slot->cutAt.store(0, std::memory_order_relaxed);
     m_slot->sequence.store(sequence + 2, std::memory_order_release);
 }

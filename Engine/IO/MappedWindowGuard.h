@@ -23,14 +23,20 @@ public:
     void Watch(const unsigned char* begin, size_t length);
     void Stop();
 
-    // The first zero page put in, or null while the window is whole.
+    // The first zero page put in, or null while the window is whole. The fence keeps the
+    // compiler from reading this before the window reads made just before: the handler
+    // that sets it runs inside one of them.
     const unsigned char* CutAt() const {
+        std::atomic_signal_fence(std::memory_order_acquire);
         return reinterpret_cast<const unsigned char*>(m_cutAt->load(std::memory_order_relaxed));
     }
 
     struct Slot; // a watched window as the handler sees it, in MappedWindowGuard.cpp
 
 private:
+    // The window's range for the handler, under the slot's sequence number.
+    void Publish(uintptr_t begin, uintptr_t end);
+
     Slot* m_slot;
     const std::atomic<uintptr_t>* m_cutAt;
 };
