@@ -14,7 +14,6 @@
 #include <thread>
 #include <zip.h>
 
-#include "Engine/Encoding/Base64.h"
 #include "Engine/Net/HttpSettings.h"
 #include "Engine/Platform/SystemKeyboard.h"
 #include "Engine/Text/Utf16.h"
