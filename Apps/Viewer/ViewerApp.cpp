@@ -100,9 +100,10 @@ int ViewerApp::Run() {
     if (o.catalog)
         road.WatchCatalog(scene.Catalog().catalogJsonUrl);
     FrameClock clock;
+    // Held until the first frame of the loop ends: the start steps and the road's start may
+    // already fail, and the failure line takes the place of the error line it restates.
     console.BeginFrame();
     clock.Step(world); // start steps: the catalog fetch begins, the menu is placed
-    console.EndFrame();
 
     bool defaultScene = false;
     bool menuOpened = false;

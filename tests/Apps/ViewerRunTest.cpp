@@ -231,6 +231,10 @@ TEST(ViewerRun, UrlRoadsEndWithTheirCause) {
          "orvex-viewer: cannot load '" + open.Url("/not-a.zip") + "': Zip Unpack Error!: ", true},
         {"server-down", {"--url", down},
          "orvex-viewer: cannot load '" + down + "': Download Failed!: Failed to connect to 127.0.0.1 port", true},
+        // Refused as the road starts, before its first frame.
+        {"not-a-url", {"--url", "scenes.test/a.ply"},
+         "orvex-viewer: cannot load 'scenes.test/a.ply': Uri::Parse(): no scheme followed by \"://\"", false,
+         "Uri::Parse(): no scheme followed by"},
     };
     for (const FailingCase& c : cases)
         ExpectFailure(folder, c);
@@ -291,6 +295,11 @@ TEST(ViewerRun, CatalogRoadsEndWithTheirCause) {
          false, "Uri::Parse(): invalid character in the host"},
         {"tile-out-of-range", {"--catalog", server.Url("/tiles.json"), "--tile", "3"},
          "orvex-viewer: cannot load tile 3 of " + catalog(server.Url("/tiles.json")) + ": the catalog has 3 tiles"},
+        // Refused in the start steps' frame.
+        {"not-a-url", {"--catalog", "catalog.test/c.json"},
+         "orvex-viewer: cannot load " + catalog("catalog.test/c.json") +
+             ": Uri::Parse(): no scheme followed by \"://\"",
+         false, "Uri::Parse(): no scheme followed by"},
     };
     for (const FailingCase& c : cases)
         ExpectFailure(folder, c);
