@@ -45,6 +45,13 @@ fs::path CreateFolder(const fs::path& path, const char* caller) {
     return path;
 }
 
+// True when `path` is a folder itself, not a link to one, or names nothing.
+bool IsFolderOrAbsent(const fs::path& path) {
+    std::error_code error;
+    const fs::file_type type = fs::symlink_status(path, error).type();
+    return type == fs::file_type::directory || type == fs::file_type::not_found;
+}
+
 // An open lock file, closed (and so unlocked) when it goes.
 class LockFile {
 public:
@@ -115,11 +122,18 @@ void TakeInstanceFolder(InstanceState& state, const fs::path& root) {
     const std::string pid = std::to_string(::getpid());
     int suffix = 0;
     for (int attempt = 0; attempt < kMaxAttempts; ++attempt) {
-        const fs::path folder =
-            CreateFolder(instances / (suffix == 0 ? pid : pid + "-" + std::to_string(suffix)),
-                         "Application::TemporaryCachePath()");
+        const fs::path candidate = instances / (suffix == 0 ? pid : pid + "-" + std::to_string(suffix));
+        // A link (or a file) of that name is no folder of ours: the loader deletes in its folder.
+        if (!IsFolderOrAbsent(candidate)) {
+            ++suffix;
+            continue;
+        }
+        const fs::path folder = CreateFolder(candidate, "Application::TemporaryCachePath()");
         const fs::path lockPath = folder / kLockFile;
         LockFile lock(::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+        // Another instance's sweep may remove the folder between its making and this opening.
+        if (!lock.IsOpen() && errno == ENOENT)
+            continue;
         if (!lock.IsOpen())
             throw FileError("Application::TemporaryCachePath(): cannot open '" + lockPath.string() +
                             "': " + std::strerror(errno));
@@ -170,7 +184,8 @@ void Application::SweepEndedInstances(const std::function<void(const fs::path& f
     }
     std::vector<fs::path> folders;
     for (const fs::directory_entry& entry : fs::directory_iterator(instances))
-        if (entry.is_directory() && entry.path() != own)
+        // A link is followed by nothing that deletes: what it leads to is not ours.
+        if (entry.symlink_status().type() == fs::file_type::directory && entry.path() != own)
             folders.push_back(entry.path());
     std::sort(folders.begin(), folders.end());
 

@@ -119,3 +119,30 @@ TEST_F(ApplicationTest, ANewCacheHomeGetsANewInstanceFolder) {
     EXPECT_TRUE(CanLock(first / "instance.lock")) << "the folder under the old home is let go";
     EXPECT_FALSE(CanLock(second / "instance.lock"));
 }
+
+TEST_F(ApplicationTest, ALinkInTheInstancesFolderIsNeverTakenForAnInstanceFolder) {
+    // Folders elsewhere that look like an ended instance's, reached through links in the
+    // instances folder: one under another name, one under this process's own.
+    const fs::path elsewhere = m_home / "scenes";
+    const fs::path mine = m_home / "my-scenes";
+    for (const fs::path& target : {elsewhere, mine}) {
+        fs::create_directories(target);
+        std::ofstream(target / "instance.lock");
+        std::ofstream(target / "garden.ply") << "kept";
+    }
+    fs::create_directories(Instances());
+    fs::create_directory_symlink(elsewhere, Instances() / "201");
+    const std::string pid = std::to_string(::getpid());
+    fs::create_directory_symlink(mine, Instances() / pid);
+
+    const fs::path own = Application::TemporaryCachePath();
+    EXPECT_EQ(own, Instances() / (pid + "-1")) << "not the folder the link leads to";
+    EXPECT_TRUE(fs::is_directory(fs::symlink_status(own)));
+
+    EXPECT_EQ(Swept(), std::vector<fs::path>{});
+    for (const fs::path& target : {elsewhere, mine}) {
+        EXPECT_TRUE(fs::exists(target / "garden.ply")) << target;
+        EXPECT_TRUE(fs::exists(target / "instance.lock")) << target;
+    }
+    EXPECT_TRUE(fs::is_symlink(Instances() / "201"));
+}
