@@ -110,10 +110,13 @@ void RoadWatcher::ClickTile(size_t index) {
         return Fail("the catalog has " + std::to_string(tiles.size()) + " tiles");
     if (Engine::Button* button = tiles[index]->GetSceneObject().GetComponent<Engine::Button>())
         button->OnClick().Invoke();
-    // A tile without a scene URL stops the loader's tasks and starts nothing; one the URL
-    // parser refuses ends in the click.
-    if (!m_scene.Loader().isDownloading && !NewAsset())
-        FailWithCause("it names no scene");
+    // A tile without a scene URL stops the loader's tasks and starts nothing; a download that
+    // fails at once (a URL the parser refuses, a file that cannot be written) ends in the click.
+    if (!m_scene.Loader().isDownloading && !NewAsset()) {
+        if (m_errors.empty())
+            return Fail("it names no scene");
+        FailDownload();
+    }
 }
 
 std::vector<std::string> RoadWatcher::TileTitles() const {
