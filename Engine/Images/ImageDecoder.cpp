@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <jerror.h>
 #include <jpeglib.h>
 #include <memory>
 #include <new>
+#include <optional>
 #include <png.h>
 #include <vector>
 
@@ -45,8 +47,41 @@ struct Image {
     std::vector<uint8_t> rgba;
 };
 
+bool IsTextChunk(const uint8_t* type) {
+    return std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 || std::memcmp(type, "iTXt", 4) == 0;
+}
+
+// The PNG without its text chunks, or nothing when it has none. libpng keeps every text
+// chunk it reads, inflated to up to 8 MB each: a few MB of compressed text would take GBs.
+// The chunks are walked by their lengths only; whatever does not parse is left to libpng.
+std::optional<std::vector<uint8_t>> WithoutTextChunks(std::span<const uint8_t> bytes) {
+    std::optional<std::vector<uint8_t>> out;
+    size_t at = 8;   // past the signature
+    size_t from = 0; // the start of the bytes kept but not yet copied
+    while (bytes.size() - at >= 12) {
+        const uint64_t length = uint64_t(bytes[at]) << 24 | uint32_t(bytes[at + 1]) << 16 |
+                                uint32_t(bytes[at + 2]) << 8 | bytes[at + 3];
+        if (length > bytes.size() - at - 12)
+            break;
+        const size_t end = at + 12 + size_t(length); // length, type, data, CRC
+        if (IsTextChunk(&bytes[at + 4])) {
+            if (!out)
+                out.emplace();
+            out->insert(out->end(), bytes.begin() + long(from), bytes.begin() + long(at));
+            from = end;
+        }
+        at = end;
+    }
+    if (out)
+        out->insert(out->end(), bytes.begin() + long(from), bytes.end());
+    return out;
+}
+
 // libpng's simplified reader: it keeps its own error handling inside and answers 0 on failure.
 bool DecodePng(std::span<const uint8_t> bytes, int maxSide, Image& out) {
+    const std::optional<std::vector<uint8_t>> withoutText = WithoutTextChunks(bytes);
+    if (withoutText)
+        bytes = *withoutText;
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     struct Freer {

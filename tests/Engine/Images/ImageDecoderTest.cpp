@@ -5,6 +5,7 @@
 #include <iterator>
 #include <stb/stb_image_write.h>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 #include <zlib.h>
 
@@ -183,6 +184,35 @@ TEST_F(ImageDecoderTest, EveryPngColourTypeAndDepthBecomesRgba) {
         EXPECT_EQ(texture->Width() * texture->Height() * 4, int(c.rgba.size()));
         EXPECT_EQ(texture->Pixels(), c.rgba);
     }
+}
+
+TEST_F(ImageDecoderTest, CompressedTextChunksTakeNoMemory) {
+    // Each zTXt chunk of 7 KB inflates to 7 MiB, which libpng would keep: 700 MiB for a
+    // file of 700 KB.
+    std::vector<uint8_t> text(7 << 20, 'a');
+    uLongf packedLength = compressBound(uLong(text.size()));
+    std::vector<uint8_t> zTXt(3 + packedLength);
+    zTXt[0] = 'k'; // keyword, its end, deflate, then the text
+    ASSERT_EQ(compress2(zTXt.data() + 3, &packedLength, text.data(), uLong(text.size()), 9), Z_OK);
+    zTXt.resize(3 + packedLength);
+    text = {};
+    const std::vector<uint8_t> png = RawPng(1, 1, 8, 0, {0, 77}, std::vector<PngChunk>(100, PngChunk{"zTXt", zTXt}));
+    ASSERT_LT(png.size(), size_t(1) << 20);
+
+    // Run in a process of its own, whose peak resident size is this decode's alone.
+    const auto decode = [&] {
+        rusage before{};
+        ::getrusage(RUSAGE_SELF, &before);
+        const bool loaded = ImageDecoder::LoadImage(*texture, png);
+        rusage after{};
+        ::getrusage(RUSAGE_SELF, &after);
+        const std::vector<uint8_t> grey = {77, 77, 77, 255};
+        if (!loaded || texture->Pixels() != grey)
+            std::_Exit(1);
+        std::_Exit(after.ru_maxrss - before.ru_maxrss >= 64 * 1024 ? 2 : 0); // in KiB
+    };
+    ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(decode(), ::testing::ExitedWithCode(0), "");
 }
 
 TEST_F(ImageDecoderTest, DecodesJpeg) {
