@@ -84,7 +84,10 @@ void Install() {
     action.sa_sigaction = &OnBusError;
     action.sa_flags = SA_SIGINFO | SA_ONSTACK;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGBUS, &action, &g_previous);
+    // The previous handler is read first: a fault on another thread may reach ours as soon
+    // as it is in place.
+    ::sigaction(SIGBUS, nullptr, &g_previous);
+    ::sigaction(SIGBUS, &action, nullptr);
 }
 } // namespace
 
