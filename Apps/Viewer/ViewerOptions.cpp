@@ -79,9 +79,12 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
         }
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        // An empty value (an unset variable on the caller's line) would quietly mean its default.
         auto value = [&]() -> const char* {
             if (i + 1 >= argc)
                 throw std::invalid_argument(std::string(arg) + " wants a value");
+            if (argv[i + 1][0] == '\0')
+                throw std::invalid_argument(std::string(arg) + " was given an empty value");
             return argv[++i];
         };
         if (arg == "--frames") {
@@ -106,7 +109,7 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
             // Alone it names the configured catalog.
             o.catalog = true;
             if (i + 1 < argc && !std::string_view(argv[i + 1]).starts_with("--"))
-                o.catalogUrl = argv[++i];
+                o.catalogUrl = value();
         } else if (arg == "--script")
             o.scriptPath = value();
         else if (arg == "--tile")
@@ -115,6 +118,8 @@ ViewerOptions ViewerOptions::Parse(int argc, char** argv) {
             o.timeoutSeconds = static_cast<double>(ParseNumber(arg, value(), 1, 3600));
         else if (arg.starts_with("--"))
             throw std::invalid_argument("unknown option " + std::string(arg));
+        else if (arg.empty())
+            throw std::invalid_argument("the scene file's name is empty");
         else if (o.scenePath.empty())
             o.scenePath = arg;
         else

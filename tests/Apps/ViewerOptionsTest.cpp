@@ -56,6 +56,12 @@ TEST(ViewerOptions, RefusesWhatItCannotDo) {
         {"--xr", "--window"},
         {"--xr", "--catalog"},
         {"--xr", "--script", "s.txt", "--window"},
+        // An empty value, as an unset variable gives, never stands for the default.
+        {"--url", ""},
+        {"--catalog", ""},
+        {"--out", "", "a.ply"},
+        {"--script", ""},
+        {""},
     };
     for (const auto& args : refused)
         EXPECT_THROW(Parse(args), std::invalid_argument) << args.front();
