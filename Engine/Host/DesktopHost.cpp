@@ -16,6 +16,7 @@
 #include "Engine/Scene/World.h"
 #include "Engine/Text/Utf16.h"
 #include "Engine/Time/Time.h"
+#include "Engine/UI/InputField.h"
 
 namespace Engine {
 
@@ -68,6 +69,13 @@ int KeyTyping(char32_t c) {
     if (c >= '0' && c <= '9')
         return GLFW_KEY_0 + int(c - '0');
     return c == ' ' ? GLFW_KEY_SPACE : GLFW_KEY_UNKNOWN;
+}
+
+std::u16string Utf16Of(char32_t codePoint) {
+    if (codePoint < 0x10000)
+        return std::u16string(1, char16_t(codePoint));
+    codePoint -= 0x10000;
+    return {char16_t(0xD800 + (codePoint >> 10)), char16_t(0xDC00 + (codePoint & 0x3FF))};
 }
 
 void SetControl(std::string_view path, float value) { InputSystem::SetControlValue(path, value); }
@@ -128,6 +136,8 @@ void DesktopHost::OnKey(int key, bool pressed) {
         m_keysDown.erase(key);
     if (const std::string control = KeyboardControl(key); !control.empty())
         SetControl("<Keyboard>/" + control, pressed ? 1.0f : 0.0f);
+    if (pressed && EditFocusedField(key))
+        return;
     if (const HostBinding* binding = FindHostBinding(HostInput::Key, key))
         Apply(*binding, pressed);
 }
@@ -150,19 +160,29 @@ bool DesktopHost::TypeIntoSystemKeyboard(int key) {
     return true;
 }
 
-void DesktopHost::OnText(char32_t codePoint) {
-    const std::shared_ptr<SystemKeyboard> keyboard = SystemKeyboard::Current();
-    if (!keyboard || !keyboard->Active())
-        return;
-    std::u16string text = keyboard->Text();
-    if (codePoint >= 0x10000) {
-        codePoint -= 0x10000;
-        text += char16_t(0xD800 + (codePoint >> 10));
-        text += char16_t(0xDC00 + (codePoint & 0x3FF));
-    } else {
-        text += char16_t(codePoint);
+// While a field has the text focus, a key press edits it and stands for no binding, so that
+// typing "w" or a space moves no head and hides no menu; releases still end what was held.
+// Escape ends the editing as Enter does (the text stays), rather than ending the run.
+bool DesktopHost::EditFocusedField(int key) {
+    InputField* field = InputField::TextFocus();
+    if (!field)
+        return false;
+    switch (key) {
+    case GLFW_KEY_BACKSPACE: field->DeleteBeforeCaret(); break;
+    case GLFW_KEY_DELETE: field->DeleteAtCaret(); break;
+    case GLFW_KEY_LEFT: field->MoveCaret(-1); break;
+    case GLFW_KEY_RIGHT: field->MoveCaret(+1); break;
+    case GLFW_KEY_ENTER: case GLFW_KEY_KP_ENTER: case GLFW_KEY_ESCAPE: field->EndEdit(); break;
+    default: break;
     }
-    keyboard->SetText(std::move(text));
+    return true;
+}
+
+void DesktopHost::OnText(char32_t codePoint) {
+    if (const std::shared_ptr<SystemKeyboard> keyboard = SystemKeyboard::Current(); keyboard && keyboard->Active())
+        keyboard->SetText(keyboard->Text() + Utf16Of(codePoint));
+    else if (InputField* field = InputField::TextFocus())
+        field->InsertAtCaret(Utf16Of(codePoint));
 }
 
 void DesktopHost::OnCursor(double x, double y) {

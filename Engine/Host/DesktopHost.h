@@ -27,7 +27,9 @@ class Camera;
 //   controller's pose (the pointer's object and the XRController's device pose) sits at the
 //   right hand, looking at what the cursor points at.
 // - Text: while the system keyboard is open, keys type into it (Enter closes it as done,
-//   Escape as cancelled) and reach nothing else.
+//   Escape as cancelled) and reach nothing else. Otherwise, while an input field has the
+//   text focus, typing, Backspace, Delete and the Left and Right arrows edit it, Enter and
+//   Escape end its editing, and keys press no binding; the Keyboard device still sees them.
 //
 // Events may come at any time between frames (a window, a script, a test); the host's
 // per-frame work runs at the start of each frame of the World current at construction,
@@ -65,7 +67,7 @@ public:
     // (nothing moved) when the point is behind the head.
     bool AimAt(Vector3 worldPoint);
 
-    // Escape was pressed with no system keyboard open.
+    // Escape was pressed with no system keyboard open and no field being edited.
     bool QuitRequested() const { return m_quit; }
     Vector2 Cursor() const { return m_cursor; }
     // The ray from the main camera through a window point; none without a main camera.
@@ -82,6 +84,7 @@ private:
     void Apply(const HostBinding& binding, bool pressed);
     void AimPointer();
     bool TypeIntoSystemKeyboard(int key);
+    bool EditFocusedField(int key);
     Camera* Head() const;
 
     int m_width, m_height;

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
+#include "Engine/Core/Event.h"
+#include "Engine/Core/Ref.h"
 #include "Engine/Math/Color.h"
 #include "Engine/UI/Selectable.h"
 
@@ -35,6 +38,25 @@ public:
     int SelectionFocusPosition() const { return m_focus; }
     void SetSelectionFocusPosition(int position) { m_focus = Clamp(position); }
 
+    // Editing at the caret, a surrogate pair counting as one character so that no edit
+    // leaves half of one behind. With a selection, typing replaces it, either delete removes
+    // it, and either caret step lands on its start.
+    void InsertAtCaret(std::u16string_view text);
+    void DeleteBeforeCaret();
+    void DeleteAtCaret();
+    // Moves the caret by whole characters (negative: left), collapsing the selection.
+    void MoveCaret(int characters);
+
+    // Text focus: the one field that typing on a physical keyboard edits, set by whatever
+    // starts and ends the field's editing. None when no field has it or it was destroyed.
+    static InputField* TextFocus() { return s_textFocus.Get(); }
+    void TakeTextFocus() { s_textFocus = Ref<InputField>(this); }
+    // Does nothing unless this field has the text focus.
+    void ReleaseTextFocus();
+    // Ends editing from a keyboard (its Enter): tells OnEndEdit's listeners.
+    void EndEdit() { m_onEndEdit.Invoke(); }
+    Event<>& OnEndEdit() { return m_onEndEdit; }
+
     // Focus: the field is being typed into. Activating an inactive or non-interactable
     // field does nothing.
     bool IsFocused() const { return m_focused; }
@@ -61,6 +83,9 @@ public:
 
 private:
     int Clamp(int position) const;
+    bool DeleteSelection();
+
+    static inline Ref<InputField> s_textFocus;
 
     std::u16string m_text;
     std::string m_placeholder;
@@ -70,6 +95,7 @@ private:
     bool m_focused = false;
     bool m_resetOnDeactivation = true;
     float m_caretBlinkRate = 0.85f;
+    Event<> m_onEndEdit;
 };
 
 } // namespace Engine

@@ -29,6 +29,12 @@ void ManagedInputField::Start() {
     // Caret and selection must survive while the keyboard's buttons take the selection.
     field.SetResetOnDeactivation(false);
     field.SetCaretBlinkRate(2.0f);
+    // The keyboards' Enter ends editing.
+    const Engine::Ref<ManagedInputField> self(this);
+    field.OnEndEdit().AddListener([self] {
+        if (self)
+            self->Deselected();
+    });
 }
 
 void ManagedInputField::Update() {
@@ -69,6 +75,7 @@ void ManagedInputField::Selected(bool fromMouse) {
     field.SetInteractable(true);
     if (action)
         action->UI().Select().RemovePerformed(this);
+    field.TakeTextFocus();
     if (!fromMouse)
         if (OnScreenKeyboard* keyboard = OnScreenKeyboard::Instance.Get()) {
             keyboard->GetSceneObject().SetActive(true);
@@ -81,6 +88,7 @@ void ManagedInputField::Deselected() {
     if (OnScreenKeyboard* keyboard = OnScreenKeyboard::Instance.Get())
         keyboard->GetSceneObject().SetActive(false);
     selected = false;
+    field.ReleaseTextFocus();
     field.SetInteractable(false);
     // Without an event system this is logged, and the rest of the step still runs.
     Engine::RunGuarded([&field] { field.Select(); });
@@ -100,6 +108,7 @@ void ManagedInputField::OnPointerClick(const Engine::PointerEventData&) {
     if (keyboard && !keyboard->GetSceneObject().ActiveSelf()) {
         keyboard->GetSceneObject().SetActive(true);
         keyboard->Setup(&Field());
+        Field().TakeTextFocus();
     }
 }
 
@@ -110,6 +119,8 @@ void ManagedInputField::SetInputFieldColor(Engine::Color color) {
 }
 
 void ManagedInputField::OnDisable() {
+    if (inputField)
+        inputField->ReleaseTextFocus();
     if (OnScreenKeyboard* keyboard = OnScreenKeyboard::Instance.Get())
         keyboard->GetSceneObject().SetActive(false);
     if (action) {

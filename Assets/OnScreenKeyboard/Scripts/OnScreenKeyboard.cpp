@@ -1,10 +1,8 @@
 #include "Assets/OnScreenKeyboard/Scripts/OnScreenKeyboard.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
-#include "Assets/OnScreenKeyboard/Scripts/ManagedInputField.h"
 #include "Engine/Core/ErrorBoundary.h"
 #include "Engine/Log/Log.h"
 #include "Engine/Scene/SceneObject.h"
@@ -14,52 +12,6 @@
 namespace Kelvane::OnScreenKeyboard {
 
 using Engine::Unicode;
-
-namespace {
-// Code units of the character just before / at position: a surrogate pair counts as one
-// character, so that deleting or stepping over it never leaves half of it behind.
-int UnitsBefore(const std::u16string& text, int position) {
-    if (position >= 2 && Engine::IsLowSurrogate(text[position - 1]) && Engine::IsHighSurrogate(text[position - 2]))
-        return 2;
-    return 1;
-}
-
-int UnitsAt(const std::u16string& text, int position) {
-    const int length = static_cast<int>(text.size());
-    if (position + 1 < length && Engine::IsHighSurrogate(text[position]) && Engine::IsLowSurrogate(text[position + 1]))
-        return 2;
-    return 1;
-}
-
-struct Selection {
-    int start, end;
-    bool Exists() const { return start != end; }
-};
-
-Selection SelectionOf(const Engine::InputField& field) {
-    const int anchor = field.SelectionAnchorPosition();
-    const int focus = field.SelectionFocusPosition();
-    return {std::min(anchor, focus), std::max(anchor, focus)};
-}
-
-// Removes the selected range and puts the caret at its start.
-void DeleteSelection(Engine::InputField& field, Selection selection) {
-    std::u16string text = field.Text();
-    text.erase(static_cast<size_t>(selection.start), static_cast<size_t>(selection.end - selection.start));
-    field.SetText(std::move(text));
-    field.SetCaretPosition(selection.start);
-}
-
-// Deletes the field's selection when it has one; false when there is none.
-bool DeleteSelectionIfAny(Engine::InputField& field) {
-    const Selection selection = SelectionOf(field);
-    if (!selection.Exists())
-        return false;
-    DeleteSelection(field, selection);
-    return true;
-}
-
-} // namespace
 
 void OnScreenKeyboard::Awake() {
     if (Instance && Instance.Get() != this) {
@@ -214,82 +166,33 @@ void OnScreenKeyboard::InsertCharacter(const std::u16string& character) {
     Engine::InputField* field = inputField.Get();
     if (!field || character.empty())
         return;
-    const int length = static_cast<int>(character.size());
-    const Selection selection = SelectionOf(*field);
-    std::u16string text = field->Text();
-    if (!selection.Exists()) {
-        text.insert(static_cast<size_t>(field->CaretPosition()), character);
-        field->SetText(std::move(text));
-        field->SetCaretPosition(field->CaretPosition() + length);
-    } else {
-        text.erase(static_cast<size_t>(selection.start), static_cast<size_t>(selection.end - selection.start));
-        text.insert(static_cast<size_t>(selection.start), character);
-        field->SetText(std::move(text));
-        field->SetCaretPosition(selection.start + length);
-    }
+    field->InsertAtCaret(character);
     Engine::Log::Info("caret position: " + std::to_string(field->CaretPosition()));
 }
 
 void OnScreenKeyboard::InsertSpaceCharacter() { InsertCharacter(u" "); }
 
 void OnScreenKeyboard::DeleteCharacter() {
-    Engine::InputField* field = inputField.Get();
-    if (!field || DeleteSelectionIfAny(*field))
-        return;
-    const int caret = field->CaretPosition();
-    if (caret == 0)
-        return;
-    std::u16string text = field->Text();
-    const int units = UnitsBefore(text, caret);
-    text.erase(static_cast<size_t>(caret - units), static_cast<size_t>(units));
-    field->SetText(std::move(text));
-    field->SetCaretPosition(caret - units);
+    if (Engine::InputField* field = inputField.Get())
+        field->DeleteBeforeCaret();
 }
 
 void OnScreenKeyboard::DeleteCharacterAtCaret() {
-    Engine::InputField* field = inputField.Get();
-    if (!field || DeleteSelectionIfAny(*field))
-        return;
-    const int caret = field->CaretPosition();
-    std::u16string text = field->Text();
-    if (caret >= static_cast<int>(text.size()))
-        return;
-    text.erase(static_cast<size_t>(caret), static_cast<size_t>(UnitsAt(text, caret)));
-    field->SetText(std::move(text));
+    if (Engine::InputField* field = inputField.Get())
+        field->DeleteAtCaret();
 }
 
 void OnScreenKeyboard::MoveCaret(int direction) {
-    Engine::InputField* field = inputField.Get();
-    if (!field)
-        return;
-    const Selection selection = SelectionOf(*field);
-    if (selection.Exists()) {
-        // Either arrow lands on the selection's start.
-        field->SetCaretPosition(selection.start);
-        return;
-    }
-    // One character per step, a surrogate pair being one character.
-    const std::u16string& text = field->Text();
-    const int length = static_cast<int>(text.size());
-    int caret = field->CaretPosition();
-    for (int i = 0; i < std::abs(direction); ++i) {
-        if (direction < 0 && caret > 0)
-            caret -= UnitsBefore(text, caret);
-        else if (direction > 0 && caret < length)
-            caret += UnitsAt(text, caret);
-    }
-    field->SetCaretPosition(std::clamp(caret, 0, length));
+    if (Engine::InputField* field = inputField.Get())
+        field->MoveCaret(direction);
 }
 
 void OnScreenKeyboard::MoveCaretLeft() { MoveCaret(-1); }
 void OnScreenKeyboard::MoveCaretRight() { MoveCaret(+1); }
 
 void OnScreenKeyboard::SubmitText() {
-    Engine::InputField* field = inputField.Get();
-    if (!field)
-        return;
-    if (ManagedInputField* managed = field->GetSceneObject().GetComponent<ManagedInputField>())
-        managed->Deselected();
+    if (Engine::InputField* field = inputField.Get())
+        field->EndEdit();
 }
 
 } // namespace Kelvane::OnScreenKeyboard
