@@ -29,7 +29,7 @@ void ManagedInputField::Start() {
     // Caret and selection must survive while the keyboard's buttons take the selection.
     field.SetResetOnDeactivation(false);
     field.SetCaretBlinkRate(2.0f);
-    // The keyboards' Enter ends editing.
+    // Enter, on the on-screen keyboard or a physical one, ends editing.
     const Engine::Ref<ManagedInputField> self(this);
     field.OnEndEdit().AddListener([self] {
         if (self)

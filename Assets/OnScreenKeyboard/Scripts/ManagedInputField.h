@@ -14,7 +14,8 @@ namespace Kelvane::OnScreenKeyboard {
 // Sits beside a text input field and decides when it is edited. Each frame the field is
 // idle, highlighted (the current selection, not edited) or editing. A pointer click, or the
 // gamepad's Select while highlighted, starts editing: the on-screen keyboard is shown and
-// targets the field. The keyboard's Enter key or the gamepad's Deselect ends it. Outside
+// targets the field, which holds the text focus meanwhile. The field's end of editing (the
+// keyboard's Enter key) or the gamepad's Deselect ends it. Outside
 // editing the field is not interactable and shows its disabled colour, which carries the tint.
 class ManagedInputField : public Engine::Component, public Engine::IPointerClickHandler {
 public:
