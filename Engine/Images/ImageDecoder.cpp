@@ -125,7 +125,7 @@ JpegState& StateOf(j_common_ptr info) { return *static_cast<JpegState*>(info->cl
 void OnJpegError(j_common_ptr info) {
     JpegState& state = StateOf(info);
     if (info->err->msg_code == JERR_NO_BACKING_STORE) // what libjpeg says past max_memory_to_use
-        std::snprintf(state.message, sizeof state.message, "it needs more than %ld MiB to decode", kMaxJpegMemory >> 20);
+        std::snprintf(state.message, sizeof state.message, "it needs more than %ld MiB of memory", kMaxJpegMemory >> 20);
     else
         (*info->err->format_message)(info, state.message);
     std::longjmp(state.jump, 1);

@@ -10,6 +10,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -140,6 +141,38 @@ TEST_F(FileStreamTest, AFileCutShortWhileReadEndsTheStreamNotTheProcess) {
     EXPECT_TRUE(got.substr(0, cut) == m_bytes.substr(0, cut));
     EXPECT_EQ(got.find_first_not_of('\0', cut), std::string::npos);
     EXPECT_EQ(stream.ReadByte(), -1);
+}
+
+TEST_F(FileStreamTest, StreamsCutOnSeveralThreadsAtOnceEachEndAtTheirOwnCut) {
+    // Every stream's window is watched at the same time, and a cut shows in its own only.
+    const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+    Write("pattern.bin", 64 * page);
+    const std::string pattern = m_bytes;
+    constexpr int kStreams = 4;
+    const auto cut = [&](int t) { return size_t(8 + 8 * t) * page; };
+    std::vector<FileStream> streams;
+    std::vector<std::string> got(kStreams, std::string(100, '\0'));
+    for (int t = 0; t < kStreams; ++t) {
+        const std::string path = (m_folder / ("shrinking-" + std::to_string(t) + ".bin")).string();
+        std::ofstream(path, std::ios::binary).write(pattern.data(), std::streamsize(pattern.size()));
+        streams.emplace_back(path);
+        ASSERT_EQ(streams.back().Read(got[t].data(), 100), 100u);
+    }
+    for (int t = 0; t < kStreams; ++t)
+        ASSERT_EQ(::truncate((m_folder / ("shrinking-" + std::to_string(t) + ".bin")).c_str(), off_t(cut(t))), 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kStreams; ++t)
+        threads.emplace_back([&, t] {
+            std::vector<char> chunk(1000);
+            for (size_t read; (read = streams[t].Read(chunk.data(), chunk.size())) > 0;)
+                got[t].append(chunk.data(), read);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int t = 0; t < kStreams; ++t) {
+        SCOPED_TRACE(t);
+        EXPECT_TRUE(got[t] == pattern.substr(0, cut(t))) << got[t].size() << " bytes";
+    }
 }
 
 TEST_F(FileStreamTest, ABusErrorOutsideTheStreamsWindowsStillEndsTheProcess) {

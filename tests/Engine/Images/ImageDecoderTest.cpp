@@ -353,7 +353,7 @@ TEST_F(ImageDecoderTest, ProgressiveJpegMemoryIsLimited) {
     EXPECT_LT(colour.size(), 200u);
     EXPECT_FALSE(ImageDecoder::LoadImage(*texture, colour));
     EXPECT_EQ(ImageDecoder::FailureReason(),
-              "ImageDecoder::LoadImage(): cannot decode the JPEG image: it needs more than 256 MiB to decode");
+              "ImageDecoder::LoadImage(): cannot decode the JPEG image: it needs more than 256 MiB of memory");
     EXPECT_EQ(texture->Width(), 2);
 }
 
