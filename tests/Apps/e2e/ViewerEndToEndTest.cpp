@@ -245,6 +245,12 @@ TEST_F(ViewerEndToEndTest, ACatalogTileAndATypedZipUrlShowTheFileRoadsFrame) {
     const double typedPsnr = Psnr(ReadPng(folder / "typed-url.png"), reference);
     EXPECT_GE(typedPsnr, 40) << "URL road against the file road";
 
+    // The same URL typed on the physical keyboard into the edited field.
+    const ViewerOutcome physical = RunScript("physical-url", "click URL Input Field\ntype " + url +
+                                                             "\nclick Key Enter\nclick Load URL Button\n"
+                                                             "wait-for Loaded Success!\n");
+    ASSERT_EQ(physical.exitCode, 0) << physical.output;
+
     // One run, two loads: the first tile's smaller scene, then the same ZIP typed on the
     // physical keyboard into the system keyboard, which the loader mirrors into the URL field
     // while it is open (after its first 0.2 s). The second scene replaces the first. The
