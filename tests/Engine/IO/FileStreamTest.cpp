@@ -181,18 +181,17 @@ TEST_F(FileStreamTest, ABusErrorOutsideTheStreamsWindowsStillEndsTheProcess) {
     ::testing::GTEST_FLAG(death_test_style) = "threadsafe";
     const std::string path = Write("watched.bin", 3 * 4096);
     const std::string other = Write("other.bin", 3 * 4096);
-    const auto faultInAnotherMapping = [&] {
-        const int fd = ::open(other.c_str(), O_RDONLY);
+    const auto faultInAnotherMapping = [](int fd) {
         void* mapped = ::mmap(nullptr, 3 * 4096, PROT_READ, MAP_SHARED, fd, 0);
-        if (fd < 0 || mapped == MAP_FAILED || ::truncate(other.c_str(), 0) != 0)
+        if (fd < 0 || mapped == MAP_FAILED || ::ftruncate(fd, 0) != 0)
             std::_Exit(1);
         std::_Exit(static_cast<volatile const char*>(mapped)[2 * 4096]);
     };
-    const auto sentSignal = [] {
+    const auto sentSignal = [](int) {
         std::raise(SIGBUS);
         std::_Exit(0);
     };
-    const std::pair<const char*, std::function<void()>> cases[] = {
+    const std::pair<const char*, std::function<void(int)>> cases[] = {
         {"a fault in another mapping", faultInAnotherMapping},
         {"a signal sent", sentSignal},
     };
@@ -203,7 +202,12 @@ TEST_F(FileStreamTest, ABusErrorOutsideTheStreamsWindowsStillEndsTheProcess) {
                 FileStream stream(path);
                 char byte = 0;
                 stream.Read(&byte, 1); // a window watched
-                busError();
+                const int otherFd = ::open(other.c_str(), O_RDWR);
+                // The child runs the test again in a folder of its own that it never gets to
+                // remove: it goes now, the open files staying readable.
+                std::error_code ignored;
+                fs::remove_all(m_folder.Path(), ignored);
+                busError(otherFd);
             },
             // SIGBUS, or SIGABRT from a sanitizer's handler, which is the one chained to then.
             [](int status) { return WIFSIGNALED(status) && (WTERMSIG(status) == SIGBUS || WTERMSIG(status) == SIGABRT); },
