@@ -228,19 +228,13 @@ void DesktopHost::Apply(const HostBinding& binding, bool pressed) {
         m_held.erase(binding.action);
     switch (binding.action) {
     case HostAction::Trigger:
-        SetAnalogueButton("trigger", value);
-        AimPointer();
-        if (RayPointer* pointer = Pointer())
-            pointer->SetSelectPressed(pressed);
+        PressPointerButton("trigger", pressed, &RayPointer::SetSelectPressed);
         break;
     case HostAction::PrimaryButton:
         SetControl("<XRController>/primaryButton", value);
         break;
     case HostAction::Grip:
-        SetAnalogueButton("grip", value);
-        AimPointer();
-        if (RayPointer* pointer = Pointer())
-            pointer->SetTeleportPressed(pressed);
+        PressPointerButton("grip", pressed, &RayPointer::SetTeleportPressed);
         break;
     case HostAction::Look:
         m_looking = pressed;
@@ -251,6 +245,15 @@ void DesktopHost::Apply(const HostBinding& binding, bool pressed) {
     default:  // movement: held, applied each frame
         break;
     }
+}
+
+// A pointer button is aimed first, so the press lands where the cursor is now.
+void DesktopHost::PressPointerButton(const std::string& name, bool pressed,
+                                     void (RayPointer::*press)(bool)) {
+    SetAnalogueButton(name, pressed ? 1.0f : 0.0f);
+    AimPointer();
+    if (RayPointer* pointer = Pointer())
+        (pointer->*press)(pressed);
 }
 
 std::optional<Ray> DesktopHost::RayThrough(Vector2 windowPoint) const {

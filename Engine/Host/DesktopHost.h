@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <set>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -83,6 +84,7 @@ private:
     void EndFrame();
     void Apply(const HostBinding& binding, bool pressed);
     void AimPointer();
+    void PressPointerButton(const std::string& name, bool pressed, void (RayPointer::*press)(bool));
     bool TypeIntoSystemKeyboard(int key);
     bool EditFocusedField(int key);
     Camera* Head() const;
