@@ -2,10 +2,9 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <stdexcept>
-
-#include <set>
 
 #include <nlohmann/json.hpp>
 
@@ -13,9 +12,9 @@
 #include "Assets/Scripts/RuntimeSplatLoader.h"
 #include "Assets/Scripts/SplatCatalogManager.h"
 #include "Engine/Log/Log.h"
-#include "Engine/Text/AsciiCase.h"
 #include "Engine/Net/HttpSettings.h"
 #include "Engine/Net/Uri.h"
+#include "Engine/Text/AsciiCase.h"
 
 namespace Viewer {
 
