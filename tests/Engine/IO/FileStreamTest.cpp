@@ -12,6 +12,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "Engine/Core/Errors.h"
@@ -38,6 +39,14 @@ protected:
     TestFolder m_folder;
     std::string m_bytes;
 };
+
+// `got` followed by what the stream gives from where it is to its end, read `chunkSize` at a time.
+std::string ReadToEnd(FileStream& stream, std::string got, size_t chunkSize) {
+    std::vector<char> chunk(chunkSize);
+    for (size_t read; (read = stream.Read(chunk.data(), chunk.size())) > 0;)
+        got.append(chunk.data(), read);
+    return got;
+}
 
 } // namespace
 
@@ -113,12 +122,10 @@ TEST_F(FileStreamTest, AFileCutShortWhileReadEndsTheStreamNotTheProcess) {
         SCOPED_TRACE(c.what);
         const std::string path = Write("shrinking.bin", w + 2 * ahead);
         FileStream stream(path);
-        std::vector<char> chunk(4093);
-        ASSERT_EQ(stream.Read(chunk.data(), 100), 100u);
+        std::string got(100, '\0');
+        ASSERT_EQ(stream.Read(got.data(), 100), 100u);
         ASSERT_EQ(::truncate(path.c_str(), off_t(c.cut)), 0);
-        std::string got(chunk.data(), 100);
-        for (size_t read; (read = stream.Read(chunk.data(), chunk.size())) > 0;)
-            got.append(chunk.data(), read);
+        got = ReadToEnd(stream, std::move(got), 4093);
         EXPECT_TRUE(got == m_bytes.substr(0, c.ends)) << got.size() << " bytes";
         EXPECT_EQ(stream.ReadByte(), -1);
         EXPECT_EQ(stream.Position(), c.ends);
@@ -130,12 +137,10 @@ TEST_F(FileStreamTest, AFileCutShortWhileReadEndsTheStreamNotTheProcess) {
     const size_t cut = ahead + 10;
     const std::string path = Write("shrinking.bin", w + 2 * ahead);
     FileStream stream(path);
-    std::vector<char> chunk(100);
-    ASSERT_EQ(stream.Read(chunk.data(), 100), 100u);
+    std::string got(100, '\0');
+    ASSERT_EQ(stream.Read(got.data(), 100), 100u);
     ASSERT_EQ(::truncate(path.c_str(), off_t(cut)), 0);
-    std::string got(chunk.data(), 100);
-    for (size_t read; (read = stream.Read(chunk.data(), chunk.size())) > 0;)
-        got.append(chunk.data(), read);
+    got = ReadToEnd(stream, std::move(got), 100);
     ASSERT_GE(got.size(), cut);
     EXPECT_LE(got.size(), ahead + page);
     EXPECT_TRUE(got.substr(0, cut) == m_bytes.substr(0, cut));
@@ -162,11 +167,7 @@ TEST_F(FileStreamTest, StreamsCutOnSeveralThreadsAtOnceEachEndAtTheirOwnCut) {
         ASSERT_EQ(::truncate((m_folder / ("shrinking-" + std::to_string(t) + ".bin")).c_str(), off_t(cut(t))), 0);
     std::vector<std::thread> threads;
     for (int t = 0; t < kStreams; ++t)
-        threads.emplace_back([&, t] {
-            std::vector<char> chunk(1000);
-            for (size_t read; (read = streams[t].Read(chunk.data(), chunk.size())) > 0;)
-                got[t].append(chunk.data(), read);
-        });
+        threads.emplace_back([&, t] { got[t] = ReadToEnd(streams[t], std::move(got[t]), 1000); });
     for (std::thread& thread : threads)
         thread.join();
     for (int t = 0; t < kStreams; ++t) {
