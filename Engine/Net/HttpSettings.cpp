@@ -8,7 +8,7 @@ namespace {
 std::mutex g_mutex;
 std::string g_caBundlePath;
 long g_connectTimeout = 30;
-long g_stallTimeout = 30;
+long g_stallTimeout = HttpSettings::k_DefaultStallTimeoutSeconds;
 } // namespace
 
 void HttpSettings::SetCaBundlePath(std::string path) {

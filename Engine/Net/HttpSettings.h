@@ -17,9 +17,10 @@ public:
     static long ConnectTimeoutSeconds();
 
     // A transfer that moves fewer than 1 byte/s for this many seconds ends as a connection
-    // error, so a server that goes silent cannot hold a request for ever; default 30.
+    // error, so a server that goes silent cannot hold a request for ever.
     // libcurl measures the rate over the last few seconds, so a transfer that stops dead
     // ends a few seconds after the limit.
+    static constexpr long k_DefaultStallTimeoutSeconds = 30;
     static void SetStallTimeoutSeconds(long seconds);
     static long StallTimeoutSeconds();
 };

@@ -83,7 +83,7 @@ protected:
             lines.push_back(entry.message);
         Orvex::Test::ExpectNoCredentials(lines, kUser, kPassword);
         HttpSettings::SetCaBundlePath("");
-        HttpSettings::SetStallTimeoutSeconds(30);
+        HttpSettings::SetStallTimeoutSeconds(HttpSettings::k_DefaultStallTimeoutSeconds);
         Log::SetEchoToStderr(true);
     }
 

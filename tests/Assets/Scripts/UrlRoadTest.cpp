@@ -92,7 +92,7 @@ protected:
 
     void TearDown() override {
         HttpSettings::SetCaBundlePath("");
-        HttpSettings::SetStallTimeoutSeconds(30);
+        HttpSettings::SetStallTimeoutSeconds(HttpSettings::k_DefaultStallTimeoutSeconds);
         Orvex::Test::ExpectNoCredentials(AllLines(), kUser, password);
     }
 

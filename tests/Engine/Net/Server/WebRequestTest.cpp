@@ -58,7 +58,7 @@ class WebRequestTest : public ::testing::Test {
 protected:
     void TearDown() override {
         HttpSettings::SetCaBundlePath("");
-        HttpSettings::SetStallTimeoutSeconds(30);
+        HttpSettings::SetStallTimeoutSeconds(HttpSettings::k_DefaultStallTimeoutSeconds);
     }
 
     NginxServer::Options WithCredentials() const {
