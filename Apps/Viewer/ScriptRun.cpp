@@ -19,15 +19,19 @@
 
 namespace fs = std::filesystem;
 
+void PrintScriptError(const std::string& scriptPath, const ScriptError& e) {
+    if (e.Line() > 0)
+        std::fprintf(stderr, "orvex-viewer: %s:%d: %s\n", scriptPath.c_str(), e.Line(), e.what());
+    else
+        std::fprintf(stderr, "orvex-viewer: %s\n", e.what());
+}
+
 int RunScript(const ViewerOptions& o) {
     Script script;
     try {
         script = Script::Load(o.scriptPath);
     } catch (const ScriptError& e) {
-        if (e.Line() > 0)
-            std::fprintf(stderr, "orvex-viewer: %s:%d: %s\n", o.scriptPath.c_str(), e.Line(), e.what());
-        else
-            std::fprintf(stderr, "orvex-viewer: %s\n", e.what());
+        PrintScriptError(o.scriptPath, e);
         return 1;
     }
 
@@ -66,7 +70,7 @@ int RunScript(const ViewerOptions& o) {
     try {
         runner.Run(script);
     } catch (const ScriptError& e) {
-        std::fprintf(stderr, "orvex-viewer: %s:%d: %s\n", o.scriptPath.c_str(), e.Line(), e.what());
+        PrintScriptError(o.scriptPath, e);
         Engine::FileBrowser::SetBackend(nullptr);
         return 1;
     }

@@ -18,6 +18,7 @@
 #include "Runtime/Renderer/OrvexRenderer.h"
 #include "Runtime/Settings/BuiltInSettings.h"
 #include "Script.h"
+#include "ScriptRun.h"
 #include "ScriptRunner.h"
 #include "ViewerScene.h"
 #include "XrScriptHost.h"
@@ -42,7 +43,7 @@ int RunXrScript(const ViewerOptions& o, Engine::OpenXRHost& host, ViewerScene& s
     try {
         script = Script::Load(o.scriptPath);
     } catch (const ScriptError& e) {
-        std::fprintf(stderr, "orvex-viewer: %s:%d: %s\n", o.scriptPath.c_str(), e.Line(), e.what());
+        PrintScriptError(o.scriptPath, e);
         return 1;
     }
     if (!o.scenePath.empty())
@@ -54,7 +55,7 @@ int RunXrScript(const ViewerOptions& o, Engine::OpenXRHost& host, ViewerScene& s
     try {
         ScriptRunner(scriptHost, settings).Run(script);
     } catch (const ScriptError& e) {
-        std::fprintf(stderr, "orvex-viewer: %s:%d: %s\n", o.scriptPath.c_str(), e.Line(), e.what());
+        PrintScriptError(o.scriptPath, e);
         return 1;
     }
     // Done: the runtime ends the session.
