@@ -1,6 +1,7 @@
 #include "XrScriptHost.h"
 
 #include <cmath>
+#include <numbers>
 #include <stdexcept>
 #include <vector>
 
@@ -53,7 +54,7 @@ void XrScriptHost::LookAt(Vector3 worldPoint) {
     const Vector3 forward = head->GetTransform().Forward();
     const float have = std::atan2(forward.x, forward.z);
     const float want = std::atan2(worldPoint.x - eye.x, worldPoint.z - eye.z);
-    const Quaternion turn = Quaternion::Euler(0, (want - have) * 180.0f / 3.14159265f, 0);
+    const Quaternion turn = Quaternion::Euler(0, (want - have) * 180.0f / std::numbers::pi_v<float>, 0);
     rig->SetPosition(eye + turn * (rig->Position() - eye));
     rig->SetRotation(turn * rig->Rotation());
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 
 #include "Engine/Rendering/Camera.h"
 #include "Engine/Scene/SceneObject.h"
@@ -57,7 +58,8 @@ TEST(XrEyeImageTest, MovingTheScriptedHeadMovesTheView) {
         MonadoRemote::Pose head;  // OpenXR STAGE space
         int sign;                 // expected direction of the scene's horizontal shift in the image
     };
-    const float s = std::sin(10.0f * 3.14159265f / 180), c = std::cos(10.0f * 3.14159265f / 180);
+    const float half = 10.0f * std::numbers::pi_v<float> / 180;
+    const float s = std::sin(half), c = std::cos(half);
     const Case cases[] = {
         {"a step to the right", {0, 0, 0, 1, 0.3f, 1.6f, 0}, -1},
         {"a turn to the left", {0, s, 0, c, 0, 1.6f, 0}, +1},  // 20 degrees about +Y
