@@ -28,6 +28,11 @@ std::string ReadWholeFile(const fs::path& path) {
     return text.str();
 }
 
+void WriteFile(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 std::vector<std::string> ViewerProcess::Result::ErrLines() const {
     std::vector<std::string> lines;
     std::istringstream text(err);

@@ -8,6 +8,8 @@
 
 // The bytes of a file; empty when it cannot be read.
 std::string ReadWholeFile(const std::filesystem::path& path);
+// Writes `bytes` as the whole file, making its folder when missing.
+void WriteFile(const std::filesystem::path& path, const std::string& bytes);
 
 // The real orvex-viewer binary as a child process, as a user starts it: in a working folder
 // of the test's, with the cache folder under it and no configuration but what the test gives

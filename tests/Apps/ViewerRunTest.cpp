@@ -35,11 +35,6 @@ namespace {
 
 constexpr int kSplatFloats = 17; // PlyFileWriter::SplatProperties(0)
 
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
 // A splat record: at `x, y, z`, of one size and opacity logit, white.
 void AppendSplat(std::vector<float>& records, float x, float y, float z, float logScale, float opacityLogit) {
     records.insert(records.end(), {x, y, z, 0, 0, 0, 1.7f, 1.7f, 1.7f, opacityLogit, logScale, logScale, logScale,

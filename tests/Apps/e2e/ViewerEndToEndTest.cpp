@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 #include <string>
@@ -27,18 +25,6 @@ constexpr const char* kPassword = "pw-e2e-Zr41-x9";
 constexpr int kWidth = 480, kHeight = 270;
 // The scene as every road places it: the loader puts it at (0, 0.5, 3).
 constexpr const char* kLookAtScene = "look 0 0.5 3";
-
-std::string ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 void AppendBytes(void* context, void* data, int size) {
     static_cast<std::string*>(context)->append(static_cast<const char*>(data), size_t(size));
@@ -60,7 +46,7 @@ std::string Zip(const fs::path& path, const std::string& name, const std::string
     EXPECT_NE(archive, nullptr);
     zip_file_add(archive, name.c_str(), zip_source_buffer(archive, bytes.data(), bytes.size(), 0), ZIP_FL_ENC_UTF_8);
     EXPECT_EQ(zip_close(archive), 0);
-    return ReadFile(path);
+    return ReadWholeFile(path);
 }
 
 // The first `count` splats of a binary PLY file: another, smaller scene.
@@ -137,7 +123,7 @@ protected:
         options.user = kUser;
         options.password = kPassword;
         server.emplace(options);
-        ply = ReadFile(std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply");
+        ply = ReadWholeFile(std::string(ORVEX_TEST_DATA_DIR) + "/train-1000.ply");
         WriteFile(folder / "train.ply", ply);
         WriteFile(folder / "garden.ply", FirstSplats(ply, 400));
         server->WriteFile("public/garden.ply", FirstSplats(ply, 400));
